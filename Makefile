@@ -1,0 +1,34 @@
+# The two commands: `make run` and `make test`. Each first makes sure the
+# machine has what the build needs, so a fresh checkout works with either.
+
+JOBS ?= $(shell nproc)
+CMAKE_GEN := -G Ninja
+
+.PHONY: all deps release run test bench clean
+
+all: release
+
+deps:
+	@scripts/install-deps
+
+release: deps
+	@cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build -j $(JOBS)
+
+run: release
+	@rm -rf build/demo
+	@build/tavren-datakit demo build/demo
+	@cd build/demo && ../tavren
+
+test: deps
+	@cmake -S . -B build-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTAVREN_SANITIZE=ON >/dev/null
+	@cmake --build build-test -j $(JOBS)
+	@cd build-test && TAVREN_HEADLESS=1 ctest -j $(JOBS) --output-on-failure --no-tests=error
+
+bench: deps
+	@cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTAVREN_BENCH=ON >/dev/null
+	@cmake --build build-bench -j $(JOBS)
+	@cd build-bench && for b in bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+clean:
+	rm -rf build build-test build-bench
