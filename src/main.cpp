@@ -1,2 +1,4 @@
 // The process entry: everything the game does happens inside WinMain.
-int main() { return 0; }
+#include "shell/entry.h"
+
+int main() { return WinMain(GetProgramInstance(), nullptr, "", SW_SHOWNORMAL); }

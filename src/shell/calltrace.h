@@ -4,7 +4,8 @@
 // Tracing is off unless a test turns it on; off, a traced call costs one test
 // of a flag. Use it at the call site:
 //   TRACE_CALL(InitInput());
-// which records "InitInput" (the text up to the first parenthesis) and makes the call.
+// which records "InitInput" (the text up to the first parenthesis) and makes the call;
+// TRACE_RESULT is the expression form for calls whose result is used.
 #pragma once
 
 #include <string>
@@ -24,3 +25,6 @@ void ClearCallTrace();
     if (CallTraceEnabled) TraceCall(#call);       \
     call;                                         \
   } while (0)
+
+// The same for a call whose result is used: `if (!TRACE_RESULT(LoadConfig())) ...`
+#define TRACE_RESULT(call) ((CallTraceEnabled ? TraceCall(#call) : (void)0), (call))

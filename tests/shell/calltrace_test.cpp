@@ -20,3 +20,17 @@ TEST(CallTrace, RecordsNamesOnlyWhileEnabledAndAlwaysCalls) {
   EXPECT_EQ(RecordedCalls()[0], "Bump");
   EXPECT_EQ(RecordedCalls()[1], "Bump");
 }
+
+static int Twice(int n) { return 2 * n; }
+
+TEST(CallTrace, ResultFormGivesTheResultAndRecordsTheName) {
+  ClearCallTrace();
+  CallTraceEnabled = true;
+  int r = TRACE_RESULT(Twice(21));
+  CallTraceEnabled = false;
+  int s = TRACE_RESULT(Twice(2));
+  EXPECT_EQ(r, 42);
+  EXPECT_EQ(s, 4);
+  ASSERT_EQ(RecordedCalls().size(), 1u);
+  EXPECT_EQ(RecordedCalls()[0], "Twice");
+}

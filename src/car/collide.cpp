@@ -1,0 +1,4 @@
+#include "car/collide.h"
+
+// not built yet
+void CollideCarsWithScenery() {}

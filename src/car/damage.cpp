@@ -1,0 +1,7 @@
+#include "car/damage.h"
+
+// not built yet
+void FreeDamageTexturePage() {}
+
+// not built yet
+void ResetHubcaps() {}

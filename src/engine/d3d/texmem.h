@@ -1,0 +1,67 @@
+// Emulated texture memory on the Direct3D back end: 2 MB of Glide texture
+// addresses cut into 32 pages of 64 KB, each page one 256 x 256 texture
+// surface; the shared palette of real 8-bit pages; ready 16-bit copies of 8-bit
+// textures, one per palette, for devices without palettised textures; and the
+// table from the game's 1-5-5-5 texels to the device's 16-bit layout.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/glide.h"
+#include "platform/ddraw.h"
+
+constexpr int32_t D3D_TEXTURE_PAGES = 32;
+constexpr int32_t D3D_TEXTURE_PAGE_BYTES = 65536;
+
+struct EmulatedTexture {
+  uint32_t key;            // the game's texture page number
+  int32_t paletteId;
+  const uint32_t* palette; // 256 x 0x00RRGGBB, owned by the caller
+  IDirectDrawSurface4* surface;
+  IDirect3DTexture2* texture;
+  EmulatedTexture* nextVariant;
+  EmulatedTexture* nextSet;  // head nodes only
+};
+
+struct D3DTexturePage {
+  IDirectDrawSurface4* surface;
+  IDirect3DTexture2* texture;
+  IDirectDrawPalette* palette;  // real 8-bit pages only
+  int32_t format;               // 8, 16, -1 released; 0 at load
+  int32_t emulated;             // 1: shows an emulated set
+  int32_t variantPaletteId;     // -1: none bound yet
+  EmulatedTexture* set;
+  IDirect3DTexture2* variantTexture;
+};
+
+extern D3DTexturePage D3DTexturePages[D3D_TEXTURE_PAGES];
+extern EmulatedTexture* EmulatedTextureSets;  // newest first
+extern PALETTEENTRY SharedPalette[256];       // the palette of real 8-bit pages
+extern int32_t CurrentPaletteId;              // -1 at load
+extern int32_t TexelFormat[8];                // loss, shift of red, green, blue, alpha
+extern uint16_t TexelConversionTable[65536];  // 1-5-5-5 to the device's format16
+
+// Window opening: the conversion table, then 16 pairs of 8-bit pages; 1 or 0.
+int32_t CreateTexturePages();
+// Window closing: every emulated set, then every page.
+void ReleaseTexturePages();
+// Releases every emulated set (traced); CurrentPaletteId becomes -1.
+void ReleaseEmulatedTextureSets();
+
+// 0 when 8-bit textures are not emulated; else the set registered for `key`.
+int32_t FindEmulatedTexture(uint32_t key, EmulatedTexture** set);
+int32_t CreateEmulatedTexture(uint32_t key, const uint8_t* texels, int32_t palette_id, const uint32_t* palette);
+int32_t AddEmulatedTextureVariant(EmulatedTexture* set, const uint8_t* texels, int32_t palette_id,
+                                  const uint32_t* palette);
+// Converts new 8-bit texels into every copy of the set, each through its own palette.
+void ReconvertEmulatedTexture(EmulatedTexture* set, const uint8_t* texels);
+// Copies finished device texels into the copies of the current palette.
+void CopyToCurrentVariant(EmulatedTexture* set, const uint16_t* pixels);
+// Binds the copy of a marked page for CurrentPaletteId (the flush).
+void BindEmulatedPage(int32_t page);
+
+void BuildTexelConversionTable();
+// 8 minus the length of the lowest run of set bits (8 for 0).
+int32_t MaskBitLoss(uint32_t mask);
+// Position of the lowest set bit (0 for 0).
+int32_t MaskBitShift(uint32_t mask);

@@ -1,0 +1,297 @@
+#include "engine/glide.h"
+
+#include <cstdio>
+#include <type_traits>
+
+#include "engine/d3d/batching.h"
+#include "engine/d3d/d3dglide.h"
+#include "engine/d3d/device.h"
+#include "engine/d3d/texmem.h"
+#include "engine/glideload.h"
+
+// --- the table ------------------------------------------------------------------
+// Until a back end fills it, every entry does nothing and returns 0.
+
+namespace {
+
+template <typename R, typename... A>
+R IdleCall(A...) {
+  if constexpr (!std::is_void_v<R>) return R{};
+}
+
+template <typename R, typename... A>
+constexpr void SetIdle(R (*&entry)(A...)) {
+  entry = &IdleCall<R, A...>;
+}
+
+constexpr GlideCallTable IdleTable() {
+  GlideCallTable table{};
+#define SET_IDLE_ENTRY(name, ...) SetIdle(table.name);
+  GLIDE_LIBRARY_CALL_LIST(SET_IDLE_ENTRY)
+  GLIDE_DEPTH_VARIANT_LIST(SET_IDLE_ENTRY)
+#undef SET_IDLE_ENTRY
+  return table;
+}
+
+}  // namespace
+
+constinit GlideCallTable GlideTable = IdleTable();
+
+TextureFormatInfo TextureFormat = {};
+
+Device3D Device3DList[MAX_3D_DEVICES] = {};
+int32_t Device3DCount = 0;
+int32_t Device3DListFilled = 0;
+int32_t BackEndActive = 0;
+int32_t BackEndKind = DEVICE3D_GLIDE;
+int32_t GlideWindowOrigin = 0;
+int32_t SelectedD3DDevice = 0;
+int32_t NoEightBitOption = 0;
+int32_t TripleBufferOption = 0;
+
+static bool Direct3DRuns() { return BackEndKind == DEVICE3D_DIRECT3D; }
+
+// --- back-end choice and lifetime --------------------------------------------------
+
+int32_t Select3DDevice(int32_t index, int32_t no_eight_bit, int32_t triple_buffer) {
+  if (!Device3DListFilled) {
+    EnumerateD3DDevices();
+    AddGlideDevice();
+    if (Device3DCount > 0) Device3DListFilled = 1;
+  }
+  if (index < 0 || index >= Device3DCount) index = 0;
+  // An empty list reads as one zero entry: the Glide kind, whose fill then fails.
+  const int32_t kind = Device3DCount > 0 ? Device3DList[index].kind : DEVICE3D_GLIDE;
+  if (kind == DEVICE3D_GLIDE) {
+    BackEndActive = LoadGlideFunctions();
+    BackEndKind = DEVICE3D_GLIDE;
+  } else if (kind == DEVICE3D_DIRECT3D) {
+    BackEndActive = InstallGlideEmulation(index, no_eight_bit, triple_buffer);
+    BackEndKind = DEVICE3D_DIRECT3D;
+  } else {
+    BackEndActive = 0;
+    BackEndKind = DEVICE3D_GLIDE;
+  }
+  return BackEndActive;
+}
+
+int32_t IsDirect3DActive() { return BackEndKind; }
+
+int32_t EnumerateD3DDevices() {
+  if (!Succeeded(DirectDrawEnumerateA(EnumDisplayAdapter, nullptr))) return 0;
+  const int32_t before = Device3DCount;
+  BuildD3DDeviceList();
+  return Device3DCount > before ? 1 : 0;
+}
+
+int32_t InstallGlideEmulation(int32_t index, int32_t no_eight_bit, int32_t triple_buffer) {
+  if (index < 0 || index >= Device3DCount) return 0;
+  SelectedD3DDevice = index;
+#define INSTALL_D3D_ENTRY(name, ...) GlideTable.name = d3d::name;
+  GLIDE_LIBRARY_CALL_LIST(INSTALL_D3D_ENTRY)
+  GLIDE_DEPTH_VARIANT_LIST(INSTALL_D3D_ENTRY)
+#undef INSTALL_D3D_ENTRY
+  NoEightBitOption = no_eight_bit;
+  TripleBufferOption = triple_buffer;
+  return 1;
+}
+
+void Free3DDevices() {
+  FreeEmulatedTextures();
+  if (Device3DListFilled) {
+    // The open window uses its entry's record: it goes first.
+    if (D3DWindowOpen) d3d::grSstWinClose();
+    for (int32_t i = 0; i < Device3DCount; ++i) {
+      delete Device3DList[i].info;
+      Device3DList[i].info = nullptr;
+    }
+    Device3DListFilled = 0;
+    BackEndActive = 0;
+    Device3DCount = 0;
+  }
+  FreeGlideLibrary();
+}
+
+int32_t GetDeviceAdapterName(int32_t index, char* buffer) {
+  if (!BackEndActive) return -1;
+  if (index < 0 || index >= Device3DCount) index = 0;
+  if (buffer != nullptr) std::snprintf(buffer, sizeof Device3DList[index].adapterName, "%s", Device3DList[index].adapterName);
+  return index;
+}
+
+// --- wrappers ---------------------------------------------------------------------------
+
+void StartGlide() {
+  if (BackEndActive) GlideTable.grGlideInit();
+}
+
+void StopGlide() {
+  if (!BackEndActive) return;
+  GlideTable.grSstWinClose();
+  GlideTable.grGlideShutdown();
+}
+
+int32_t QueryGlideHardware(GrHwConfiguration* config) {
+  return BackEndActive ? GlideTable.grSstQueryHardware(config) : 0;
+}
+
+int32_t OpenGlideWindow(WindowHandle window, int32_t resolution, int32_t refresh, int32_t colour_format,
+                        int32_t origin, int32_t colour_buffers, int32_t aux_buffers) {
+  if (!BackEndActive) return 0;
+  GlideWindowOrigin = origin;
+  return GlideTable.grSstWinOpen(window, resolution, refresh, colour_format, origin, colour_buffers, aux_buffers);
+}
+
+void CloseGlideWindow() {
+  if (BackEndActive) GlideTable.grSstWinClose();
+}
+
+int32_t ControlGlideWindow(int32_t code) {
+  return BackEndActive ? GlideTable.grSstControl(static_cast<FxU32>(code)) : 1;
+}
+
+static void CopyLockRecord(const GrLfbInfo_t& from, FrameBufferLock* to) {
+  to->pointer = from.lfbPtr;
+  to->stride = from.strideInBytes;
+  to->writeMode = from.writeMode;
+  to->origin = from.origin;
+}
+
+int32_t LockFrameBuffer(int32_t buffer, FrameBufferLock* lock) {
+  if (!BackEndActive || lock == nullptr) return 0;
+  GrLfbInfo_t info{};
+  info.size = lock->size;
+  if (!Direct3DRuns()) {
+    FxBool result = GlideTable.grLfbLock(GR_LFB_WRITE_ONLY, buffer, GR_LFBWRITEMODE_565, GlideWindowOrigin,
+                                         FXFALSE, &info);
+    CopyLockRecord(info, lock);
+    lock->bitsPerPixel = 16;
+    lock->redLoss = 3;
+    lock->greenLoss = 2;
+    lock->blueLoss = 3;
+    lock->redShift = 11;
+    lock->greenShift = 5;
+    lock->blueShift = 0;
+    return result;
+  }
+  if (d3d::grLfbLock(GR_LFB_READ_ONLY, buffer, GR_LFBWRITEMODE_565, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info) != FXTRUE)
+    return 0;
+  CopyLockRecord(info, lock);
+  IDirectDrawSurface4* surface = buffer == GR_BUFFER_FRONTBUFFER ? D3DPrimarySurface : D3DRenderSurface;
+  DDPIXELFORMAT format{};
+  format.dwSize = sizeof format;
+  if (surface == nullptr || !Succeeded(surface->GetPixelFormat(&format))) {
+    d3d::grLfbUnlock(GR_LFB_READ_ONLY, buffer);
+    return 0;
+  }
+  lock->bitsPerPixel = static_cast<uint8_t>(format.dwRGBBitCount & 0xFF);
+  lock->redLoss = static_cast<uint8_t>(MaskBitLoss(format.dwRBitMask));
+  lock->greenLoss = static_cast<uint8_t>(MaskBitLoss(format.dwGBitMask));
+  lock->blueLoss = static_cast<uint8_t>(MaskBitLoss(format.dwBBitMask));
+  lock->redShift = static_cast<uint8_t>(MaskBitShift(format.dwRBitMask));
+  lock->greenShift = static_cast<uint8_t>(MaskBitShift(format.dwGBitMask));
+  lock->blueShift = static_cast<uint8_t>(MaskBitShift(format.dwBBitMask));
+  return 1;
+}
+
+int32_t UnlockFrameBuffer(int32_t buffer) {
+  return BackEndActive ? GlideTable.grLfbUnlock(GR_LFB_WRITE_ONLY, buffer) : 0;
+}
+
+int32_t RegisterEmulatedTexture(uint32_t key, const uint8_t* texels, int32_t palette_id, const uint32_t* palette) {
+  if (!Direct3DRuns() || !EightBitEmulated) return 1;
+  EmulatedTexture* set = nullptr;
+  if (FindEmulatedTexture(key, &set)) return AddEmulatedTextureVariant(set, texels, palette_id, palette);
+  return CreateEmulatedTexture(key, texels, palette_id, palette);
+}
+
+void FreeEmulatedTextures() {
+  if (Direct3DRuns()) ReleaseEmulatedTextureSets();
+}
+
+void DownloadTextureMipMap(GrChipID_t tmu, FxU32 start_address, FxU32 even_odd, GrTexInfo* info, uint32_t key) {
+  if (!BackEndActive || info == nullptr) return;
+  if (!Direct3DRuns()) {
+    GlideTable.grTexDownloadMipMap(tmu, start_address, even_odd, info);
+    return;
+  }
+  FlushTriangleBatches();
+  if (!EightBitEmulated || info->format != GR_TEXFMT_P_8) {
+    d3d::grTexDownloadMipMap(tmu, start_address, even_odd, info);
+    return;
+  }
+  // The page shows the key's ready copies; no texels are converted here.
+  EmulatedTexture* set = nullptr;
+  if (!FindEmulatedTexture(key, &set)) {
+    D3DTrace("ERROR: 8Bit texture not marked as emulated");
+    return;
+  }
+  const FxU32 page = start_address / D3D_TEXTURE_PAGE_BYTES;
+  if (page >= static_cast<FxU32>(D3D_TEXTURE_PAGES)) return;
+  D3DTexturePage& p = D3DTexturePages[page];
+  p.emulated = 1;
+  p.variantPaletteId = -1;
+  p.set = set;
+  p.variantTexture = nullptr;
+}
+
+void RedownloadTextureMipMap(GrChipID_t tmu, FxU32 start_address, FxU32 even_odd, GrTexInfo* info, uint32_t key) {
+  if (!BackEndActive || info == nullptr) return;
+  if (!Direct3DRuns()) {
+    GlideTable.grTexDownloadMipMap(tmu, start_address, even_odd, info);
+    return;
+  }
+  FlushTriangleBatches();
+  EmulatedTexture* set = nullptr;
+  if (info->format == GR_TEXFMT_P_8 && FindEmulatedTexture(key, &set)) {
+    ReconvertEmulatedTexture(set, static_cast<const uint8_t*>(info->data));
+    return;
+  }
+  d3d::grTexDownloadMipMap(tmu, start_address, even_odd, info);
+}
+
+void DownloadTexturePalette(GrChipID_t tmu, GrTexTable_t type, const uint32_t* palette, int32_t palette_id) {
+  if (!BackEndActive) return;
+  void* data = const_cast<uint32_t*>(palette);
+  if (!Direct3DRuns()) {
+    GlideTable.grTexDownloadTable(tmu, type, data);
+    return;
+  }
+  FlushTriangleBatches();
+  CurrentPaletteId = palette_id;
+  if (!EightBitEmulated) d3d::grTexDownloadTable(tmu, type, data);
+}
+
+void GetTextureFormatInfo(TextureFormatInfo* info) {
+  if (!BackEndActive || info == nullptr) return;
+  if (!Direct3DRuns()) {
+    info->redLoss = 3;
+    info->redShift = 10;
+    info->greenLoss = 3;
+    info->greenShift = 5;
+    info->blueLoss = 3;
+    info->blueShift = 0;
+    info->eightBitEmulated = 0;
+    info->capabilityBits = 0xFFFFFFFFu;
+    info->convertTable = nullptr;
+    return;
+  }
+  info->redLoss = TexelFormat[0];
+  info->redShift = TexelFormat[1];
+  info->greenLoss = TexelFormat[2];
+  info->greenShift = TexelFormat[3];
+  info->blueLoss = TexelFormat[4];
+  info->blueShift = TexelFormat[5];
+  info->alphaLoss = TexelFormat[6];
+  info->alphaShift = TexelFormat[7];
+  info->eightBitEmulated = EightBitEmulated;
+  info->capabilityBits = DeviceCapBits;
+  info->convertTable = TexelConversionTable;
+}
+
+void UpdateEmulatedTexture(uint32_t key, const uint16_t* texels) {
+  if (!BackEndActive || !Direct3DRuns()) return;
+  FlushTriangleBatches();
+  EmulatedTexture* set = nullptr;
+  if (FindEmulatedTexture(key, &set)) CopyToCurrentVariant(set, texels);
+}

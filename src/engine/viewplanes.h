@@ -1,0 +1,26 @@
+// The view planes and the sphere-in-view tests.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/mathtypes.h"
+
+// A world-space plane: a point p lies inside when n . p - d < 0.
+struct ViewPlane {
+  float nx, ny, nz, d;
+};
+
+extern ViewPlane ViewPlaneTop, ViewPlaneBottom, ViewPlaneLeft, ViewPlaneRight;
+extern ViewPlane ViewPlaneNear, ViewPlaneFar;
+extern uint8_t ScreenClipNeeded;       // the last sphere reached across a side plane
+extern FloatVector QuarterTurnLights[4];
+
+// The six planes from the camera, FocalLength and DrawDistance.
+void BuildViewPlanes();
+// Sets DrawDistance and MaxProjectDepth and rebuilds the far plane.
+void SetDrawDistance(int32_t distance);
+// 0 outside; 1 inside beyond the near plane; 2 crossing the near plane.
+int32_t TestSphereInView(const FloatVector& centre, float radius);
+// As TestSphereInView; 3 crossing the far plane and not the near plane.
+int32_t TestSphereInViewFar(const FloatVector& centre, float radius);
+void CacheQuarterTurnMatrices();

@@ -1,0 +1,7 @@
+#include "mission/cutscene.h"
+
+// not built yet
+int32_t CutSceneActive = 0;
+
+// not built yet
+void ProcessCutScene(int32_t) {}

@@ -1,0 +1,52 @@
+// The mission script: loading, the per-tick interpreter, targets, timers and results.
+#pragma once
+
+#include <cstdint>
+
+struct RaceState;      // the mission's race record
+struct MissionTimer;   // one of the mission's clocks
+
+struct MissionStateRecord {
+  RaceState* raceState;
+};
+
+// MissionObjective values.
+constexpr int32_t MISSION_FAILED = 4080;
+constexpr int32_t MISSION_PASSED = 0x8000;
+// MissionFailReason: the sink countdown ran out.
+constexpr int32_t MISSION_FAIL_SUNK = 5;
+
+// A 64-byte player start record; bytes 28 to 52 hold the six damage zones and
+// the damage total.
+struct PlayerStartRecord {
+  uint8_t bytes[64];
+};
+static_assert(sizeof(PlayerStartRecord) == 64);
+
+extern MissionStateRecord MissionState;
+extern int32_t MissionLoaded;         // a mission script is loaded
+extern int32_t MissionEndDelay;       // ticks until the game reacts to the mission's end
+extern int32_t MissionObjective;      // MISSION_FAILED, MISSION_PASSED or in play
+extern int32_t MissionFailReason;
+extern int32_t PlayerControlsHeld;    // the player's controls are taken away
+extern int32_t ReusePlayerPosition;
+extern int32_t ScriptPlayerCarDamage;
+extern int32_t TrainingModeNumber;
+extern int32_t MissionPassFilm;       // -1 none
+extern int32_t MissionPassMessage;    // -1 none
+extern PlayerStartRecord MStart, MNext;
+
+// Mission-script variables that game start resets or keeps.
+extern int32_t CHASEHQMODE, DO_PUPPY_DOG_COP, COPS_BATTERPLAYER, DAMAGESCALE;
+extern int32_t NEXTSCRIPT, DEMOSCRIPT, TRYITSCRIPT;
+
+// Resets the mission state and compiles "Scripts\Missions\Mission%d.dms".
+void LoadMission(int32_t mission);
+// Per tick (and once at level start): runs the mission script and its checks.
+void UpdateMission();
+// Game end: frees the compiled mission and its data.
+void FreeMission();
+// Per frame: the mission timer and messages.
+void DrawMissionTexts();
+// Sets a mission timer running down from a tick count.
+void SetMissionTimer(MissionTimer* timer, int32_t ticks);

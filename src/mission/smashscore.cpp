@@ -1,0 +1,4 @@
+#include "mission/smashscore.h"
+
+// not built yet
+void InitSmashScore() {}

@@ -1,0 +1,5 @@
+// Smash scoring.
+#pragma once
+
+// Level start: smash scoring.
+void InitSmashScore();

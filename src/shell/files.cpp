@@ -1,0 +1,257 @@
+#include "shell/files.h"
+
+#include <mntent.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "engine/screen3d.h"
+#include "platform/paths.h"
+#include "shell/calltrace.h"
+#include "shell/debuglog.h"
+#include "shell/draw2d.h"
+#include "shell/input.h"
+#include "shell/memory.h"
+
+int32_t LoadingBarEnabled = 0;
+int32_t LoadingBytesRead = 0;
+int32_t LoadingBarTotal = 0;
+int32_t LoadingBarNextMark = 0;
+int32_t LoadingBarLeft = 0, LoadingBarTop = 0, LoadingBarWidth = 0, LoadingBarHeight = 0;
+float LoadingBarDrawnWidth = 0.0f;
+uint8_t LoadingBarLevel = 0;
+
+int32_t LastReadFileProgressBytes = 0;
+int32_t ReadFileProgressShortReads = 0;
+
+size_t (*ReadFileBlock)(void* dest, size_t size, size_t count, FILE* file) = std::fread;
+
+const char* CdMountTablePath = MOUNTED;
+
+// --- loading bar -----------------------------------------------------------
+
+void StartLoadingBar(int32_t total, int32_t left, int32_t top, int32_t width, int32_t height) {
+  LoadingBarTotal = total;
+  LoadingBarLeft = left;
+  LoadingBarTop = top;
+  LoadingBarWidth = width;
+  LoadingBarHeight = height;
+  LoadingBytesRead = 0;
+  LoadingBarNextMark = LOADING_BAR_STEP;
+  LoadingBarEnabled = 1;
+}
+
+void StopLoadingBar() { LoadingBarEnabled = 0; }
+
+void DrawLoadingBar() {
+  if (LoadingBytesRead >= LoadingBarTotal) return;
+  // The next mark counts from where this read brought the count, not from the old mark.
+  LoadingBarNextMark = LoadingBytesRead + LOADING_BAR_STEP;
+  if (LoadingBarNextMark > LoadingBarTotal || LoadingBarNextMark < LoadingBytesRead)
+    LoadingBarNextMark = LoadingBarTotal;
+  float progress =
+      LoadingBytesRead <= 0 ? 0.0f : static_cast<float>(LoadingBytesRead) / static_cast<float>(LoadingBarTotal);
+  uint8_t level = static_cast<uint8_t>(static_cast<int32_t>(255.0f * progress));
+  // A whole frame holding only the bar: while a level loads the frame clears
+  // only depth, so the loading screen stays visible around it.
+  LoadingBarDrawnWidth = progress * static_cast<float>(LoadingBarWidth);
+  LoadingBarLevel = level;
+  TRACE_CALL(Begin3DFrame());
+  TRACE_CALL(DrawShadedRect(static_cast<float>(LoadingBarLeft), static_cast<float>(LoadingBarTop),
+                            LoadingBarDrawnWidth, static_cast<float>(LoadingBarHeight),
+                            255, 0, 0,           // top left
+                            0, level, 0,         // bottom right
+                            0, 0, 255,           // bottom left
+                            level, level, 0));   // top right
+  TRACE_CALL(End3DFrame());
+}
+
+// --- reads -------------------------------------------------------------------
+
+bool ReadFileProgress(void* dest, int32_t size, int32_t count, FILE* file) {
+  LastReadFileProgressBytes = 0;
+  if (size < 0 || count < 0 || static_cast<int64_t>(size) * count > INT32_MAX) {
+    WriteDebugLogF("ReadFileProgress: refused a read of %d x %d bytes", size, count);
+    return true;
+  }
+  const int32_t wanted = size * count;
+  if (wanted > 0 && dest == nullptr) {
+    WriteDebugLogF("ReadFileProgress: refused a read of %d bytes into no buffer", wanted);
+    return true;
+  }
+  uint8_t* bytes = static_cast<uint8_t*>(dest);
+  int64_t got = 0;
+  if (count == 1) {
+    // Large single reads go in pieces so that the bar keeps moving. Once a piece
+    // comes back short the file has nothing more for us: the rest only counts.
+    int32_t left = size;
+    bool more = true;
+    uint8_t* p = bytes;
+    while (left > READ_FILE_PIECE_SIZE) {
+      if (more) {
+        size_t n = file != nullptr ? ReadFileBlock(p, 1, READ_FILE_PIECE_SIZE, file) : 0;
+        got += static_cast<int64_t>(n);
+        more = n == static_cast<size_t>(READ_FILE_PIECE_SIZE);
+      }
+      p += READ_FILE_PIECE_SIZE;
+      LoadingBytesRead += READ_FILE_PIECE_SIZE;
+      left -= READ_FILE_PIECE_SIZE;
+    }
+    if (more && file != nullptr) got += static_cast<int64_t>(ReadFileBlock(p, 1, static_cast<size_t>(left), file));
+    LoadingBytesRead += left;
+  } else {
+    if (file != nullptr && wanted > 0) {
+      size_t n = ReadFileBlock(bytes, static_cast<size_t>(size), static_cast<size_t>(count), file);
+      got = static_cast<int64_t>(n) * size;
+    }
+    LoadingBytesRead += wanted;
+  }
+  if (got > wanted) got = wanted;
+  LastReadFileProgressBytes = static_cast<int32_t>(got);
+  if (got < wanted) {
+    // Stale or uninitialised bytes would pass for data and for trusted counts.
+    std::memset(bytes + got, 0, static_cast<size_t>(wanted - got));
+    ++ReadFileProgressShortReads;
+    WriteDebugLog("ReadFileProgress: short read");
+  }
+  if (LoadingBytesRead > LoadingBarNextMark && LoadingBarEnabled == 1) DrawLoadingBar();
+  return true;
+}
+
+int32_t GetFileLength(FILE* file) {
+  if (file == nullptr) return 0;
+  long length = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+  std::fseek(file, 0, SEEK_SET);
+  if (length > INT32_MAX) {
+    WriteDebugLog("GetFileLength: file too large");
+    return 0;
+  }
+  return length < 0 ? 0 : static_cast<int32_t>(length);
+}
+
+// --- whole files ---------------------------------------------------------------
+
+int32_t LoadFileToBuffer(const char* path, void* buffer, int32_t capacity) {
+  FILE* file = OpenGameFile(path, "rb");
+  if (file == nullptr) return 0;
+  if (buffer == nullptr || capacity < 0) capacity = 0;
+  int32_t length = GetFileLength(file);
+  if (length > capacity) {
+    WriteDebugLogF("LoadFileToBuffer: %s holds %d bytes, the buffer %d", path, length, capacity);
+    length = capacity;
+  }
+  ReadFileProgress(buffer, length, 1, file);
+  std::fclose(file);
+  return LastReadFileProgressBytes;
+}
+
+void* LoadFileToNewBufferSized(const char* path, int32_t* out_length) {
+  if (out_length != nullptr) *out_length = 0;
+  FILE* file = OpenGameFile(path, "rb");
+  if (file == nullptr) return nullptr;
+  int32_t length = GetFileLength(file);
+  // One byte more than the file: AllocMemory zero-fills it, so the block always
+  // ends in a terminator that text parsers may write to as well.
+  void* block = length > 0 && length < INT32_MAX ? ALLOC_MEMORY(length + 1) : nullptr;
+  if (block != nullptr) ReadFileProgress(block, length, 1, file);
+  std::fclose(file);
+  if (block != nullptr && out_length != nullptr) *out_length = length;
+  return block;
+}
+
+void* LoadFileToNewBuffer(const char* path) { return LoadFileToNewBufferSized(path, nullptr); }
+
+static int32_t WriteAndClose(FILE* file, const void* data, int32_t length) {
+  bool ok = length == 0 || std::fwrite(data, 1, static_cast<size_t>(length), file) == static_cast<size_t>(length);
+  if (std::fclose(file) != 0) ok = false;
+  return ok ? 1 : 0;
+}
+
+int32_t SaveBufferToFile(const char* path, const void* data, int32_t length) {
+  if (length < 0 || (data == nullptr && length > 0)) return 0;
+  FILE* file = OpenGameFile(path, "wb");
+  if (file == nullptr) return 0;
+  return WriteAndClose(file, data, length);
+}
+
+int32_t ReplaceFileWithBuffer(const char* path, const void* data, int32_t length) {
+  if (length < 0 || (data == nullptr && length > 0)) return 0;
+  std::string target;
+  if (!ResolveGamePath(path, target, true)) return 0;
+  std::string temp = target + ".tmp";
+  FILE* file = std::fopen(temp.c_str(), "wb");
+  if (file == nullptr) return 0;
+  if (WriteAndClose(file, data, length) == 0 || std::rename(temp.c_str(), target.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return 0;
+  }
+  return 1;
+}
+
+// --- CD-ROM drives ---------------------------------------------------------------
+
+static bool IsRegularFile(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+// The CD roots in search order: the mounted optical file systems, then the
+// extra data folders.
+static std::vector<std::string> ListCdRoots() {
+  std::vector<std::string> roots;
+  if (FILE* table = setmntent(CdMountTablePath, "r")) {
+    while (mntent* entry = getmntent(table)) {
+      if (std::strcmp(entry->mnt_type, "iso9660") == 0 || std::strcmp(entry->mnt_type, "udf") == 0)
+        roots.emplace_back(entry->mnt_dir);
+    }
+    endmntent(table);
+  }
+  if (const char* extra = std::getenv("TAVREN_CD_PATH")) {
+    std::string folder;
+    for (const char* p = extra;; ++p) {
+      if (*p == ':' || *p == '\0') {
+        if (!folder.empty()) roots.push_back(folder);
+        folder.clear();
+        if (*p == '\0') break;
+      } else {
+        folder.push_back(*p);
+      }
+    }
+  }
+  return roots;
+}
+
+int32_t FindFileOnCD(const char* name, std::string& root) {
+  for (const std::string& candidate : ListCdRoots()) {
+    std::string path;
+    if (!ResolvePathUnder(candidate, name, path, false) || !IsRegularFile(path)) continue;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) continue;
+    std::fclose(file);
+    root = candidate;
+    return 1;
+  }
+  return 0;
+}
+
+int32_t FindFileInGameOrCD(const char* name, std::string& path) {
+  if (ResolveGamePath(name, path, false) && IsRegularFile(path)) return 1;
+  std::string root;
+  if (FindFileOnCD(name, root) && ResolvePathUnder(root, name, path, false)) return 1;
+  return 0;
+}
+
+// --- keys --------------------------------------------------------------------
+
+int32_t PollAnyKeyDown() {
+  PollInput();
+  // Byte 255 is not a key.
+  for (int32_t key = 0; key < 255; ++key) {
+    if (KeyState[key] != 0) return 1;
+  }
+  return 0;
+}

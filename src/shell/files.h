@@ -1,0 +1,92 @@
+// File helpers and the loading bar.
+//
+// Every data-file read goes through ReadFileProgress, which reads in pieces,
+// counts the bytes and, while a level loads, redraws the loading bar. Around it
+// stand the whole-file helpers, the search of the CD-ROM drives (and of the
+// extra data folders named in TAVREN_CD_PATH) for films, and the any-key poll
+// of the splash and loading screens. Every game name goes through the resolver
+// (platform/paths.h); all files are opened, read and closed within one call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// --- loading bar -----------------------------------------------------------
+extern int32_t LoadingBarEnabled;   // 1 between StartLoadingBar and StopLoadingBar
+extern int32_t LoadingBytesRead;    // bytes counted by ReadFileProgress since StartLoadingBar
+extern int32_t LoadingBarTotal;     // bytes the current load is expected to read
+extern int32_t LoadingBarNextMark;  // LoadingBytesRead value past which the bar is drawn again
+extern int32_t LoadingBarLeft, LoadingBarTop, LoadingBarWidth, LoadingBarHeight;  // screen pixels
+extern float LoadingBarDrawnWidth;  // width of the last bar drawn (progress x bar width)
+extern uint8_t LoadingBarLevel;     // colour level 255 x progress of the last bar drawn
+
+constexpr int32_t LOADING_BAR_STEP = 0x20000;      // redraw about every 128 KB
+constexpr int32_t READ_FILE_PIECE_SIZE = 0xFFFF;   // a single-element read goes in pieces of this
+
+// Stores the expected total and the bar rectangle, resets the count, arms the first mark.
+void StartLoadingBar(int32_t total, int32_t left, int32_t top, int32_t width, int32_t height);
+void StopLoadingBar();
+// One frame holding only the bar; ReadFileProgress calls it when a mark is passed.
+void DrawLoadingBar();
+
+// --- reads -------------------------------------------------------------------
+// Reads size x count bytes into dest (a single element in pieces of 65535 bytes),
+// adds size x count to LoadingBytesRead and redraws the bar when due. Always
+// returns true. A short read fills the unread rest of the destination with zeros,
+// writes "ReadFileProgress: short read" to the log and is recorded below.
+// A negative size or count reads nothing.
+bool ReadFileProgress(void* dest, int32_t size, int32_t count, FILE* file);
+
+extern int32_t LastReadFileProgressBytes;  // bytes the last ReadFileProgress really read
+extern int32_t ReadFileProgressShortReads; // short reads since program start
+
+// The block read ReadFileProgress uses (std::fread); tests point it at a recorder.
+extern size_t (*ReadFileBlock)(void* dest, size_t size, size_t count, FILE* file);
+
+// Length of an open file in bytes, the position back at the start; 0 when it
+// cannot be told or is 2 GB or more.
+int32_t GetFileLength(FILE* file);
+
+// --- whole files ---------------------------------------------------------------
+// Reads at most `capacity` bytes of the file into `buffer`; returns the number of
+// bytes read, 0 when the file cannot be opened. A file longer than the buffer is
+// logged and only its first `capacity` bytes are read.
+int32_t LoadFileToBuffer(const char* path, void* buffer, int32_t capacity);
+
+// A new tracked block holding the whole file followed by one zero byte (so text
+// parsers always find a terminator inside the block); null when the file is
+// missing, empty or memory runs out. The caller frees it with FreeMemory.
+void* LoadFileToNewBuffer(const char* path);
+
+// As LoadFileToNewBuffer; *out_length is the file's length when a block is
+// returned and 0 whenever the result is null.
+void* LoadFileToNewBufferSized(const char* path, int32_t* out_length);
+
+// Creates or truncates the file and writes the data; 1 when written, else 0.
+int32_t SaveBufferToFile(const char* path, const void* data, int32_t length);
+
+// Writes the data to a temporary file beside the target and renames it over the
+// target (the existing file whatever its letter case, else the name as given),
+// so an interrupted save never leaves a damaged file. 1 when written, else 0.
+int32_t ReplaceFileWithBuffer(const char* path, const void* data, int32_t length);
+
+// --- CD-ROM drives ---------------------------------------------------------------
+// Searches the mounted CD-ROM file systems (iso9660, udf) in mount-table order,
+// then the folders of TAVREN_CD_PATH (colon separated), for `name` (resolved under
+// each root, any letter case, never outside it). 1 and the root folder in `root`
+// when one holds the file; else 0.
+int32_t FindFileOnCD(const char* name, std::string& root);
+
+// A data file looked for in the game folder first, then on the CD roots; 1 and
+// its path in `path` when found, else 0.
+int32_t FindFileInGameOrCD(const char* name, std::string& path);
+
+// The mount table FindFileOnCD reads (the system's by default; tests point it
+// at a file of their own in the same format).
+extern const char* CdMountTablePath;
+
+// --- keys --------------------------------------------------------------------
+// PollInput, then 1 when any of KeyState bytes 0..254 is non-zero.
+int32_t PollAnyKeyDown();

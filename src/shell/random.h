@@ -1,0 +1,23 @@
+// The game's own random numbers, repeatable from their seeds.
+//
+// Everything a replay must repeat draws from here. World effects use the C
+// library's rand instead, so that they never move this sequence.
+#pragma once
+
+#include <cstdint>
+
+extern uint32_t GameRandomLcg;  // the multiplicative congruential state
+extern uint32_t GameRandomXor;  // the xor-shift state
+
+// Seeds both generators (game start: 54321 and 217265). Each state gets bit 0
+// set, except that a 0 stays 0; the xor-shift state keeps only b's low 11 bits.
+void SeedGameRandom(uint32_t a, uint32_t b);
+// The next number, 0..0x7FFFFFFF. While a chase is recorded or played back it
+// is GameTicks instead and the states stand still, so a chase and its playback
+// see the same numbers at the same ticks.
+int32_t GetGameRandom();
+// GetGameRandom() reduced to 0..n-1; 0 when n <= 0 (a count from data may be 0).
+// It draws a number either way, so the sequence never depends on n.
+int32_t GetGameRandomBelow(int32_t n);
+// The quadrant nearest a 12-bit angle: ((angle + 512) & 4095) >> 10.
+int32_t GetAngleQuadrant(int32_t angle);

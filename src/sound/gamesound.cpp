@@ -1,0 +1,13 @@
+#include "sound/gamesound.h"
+
+// not built yet
+void StartGameSounds() {}
+
+// not built yet
+void UpdateGameSounds() {}
+
+// not built yet
+void FreeGameSounds() {}
+
+// not built yet
+int32_t IsSpeechBusy() { return 0; }

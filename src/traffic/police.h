@@ -1,0 +1,25 @@
+// Police pursuit, the felony rating and police sight.
+#pragma once
+
+#include <cstdint>
+
+struct FelonyTable;  // the felony table
+
+extern FelonyTable* Felonies;
+extern int32_t FelonyRating;
+extern int32_t LastFelonyKind;  // -1: none observed
+extern int32_t PursuerCount;
+extern int32_t WantedCopCount;
+extern int32_t MaxCops;
+
+// The names of the felony kinds, for the debug line; null for an unknown kind.
+const char* GetFelonyName(int32_t kind);
+
+// Level start: police grid, counters, pursuer states, felony state.
+void InitPolice();
+// Per tick: police sight, felony rating, wanted cops and spawns.
+void UpdatePolice();
+// Per tick: registers the player's offences.
+void CheckPlayerFelonies(FelonyTable* felonies);
+// Per tick: police sirens scatter pedestrians.
+void ScarePedsNearPursuers();

@@ -1,0 +1,28 @@
+#include "world/effects.h"
+
+// not built yet
+void InitWorldEffects() {}
+
+// not built yet
+void UpdateWorldEffects() {}
+
+// not built yet
+void DrawWorldEffects() {}
+
+// not built yet
+void ResetEffectSpriteLists() {}
+
+// not built yet
+void SpawnAmbientLitter() {}
+
+// not built yet
+void DrawHeadlightPools() {}
+
+// not built yet
+void DrawPedestrianShadows() {}
+
+// not built yet
+void DrawSunAndLensFlare() {}
+
+// not built yet
+void AssignLampFlareSlots() {}

@@ -1,0 +1,7 @@
+#include "world/level.h"
+
+// not built yet
+int32_t LoadLevel() { return 0; }
+
+// not built yet
+void LoadCosmeticsAndDenting() {}

@@ -1,0 +1,10 @@
+// The level file and its lumps.
+#pragma once
+
+#include <cstdint>
+
+// Opens the current city's level file, reads its lumps and runs the post-load
+// set-ups; 1, or 0 when no level file can be opened.
+int32_t LoadLevel();
+// Reads the city's car cosmetics file and the dent table.
+void LoadCosmeticsAndDenting();

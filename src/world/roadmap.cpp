@@ -1,0 +1,7 @@
+#include "world/roadmap.h"
+
+// not built yet
+void ResetTrafficLights() {}
+
+// not built yet
+void UpdateTrafficLights() {}

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "datakit/config.h"
+#include "datakit/langtext.h"
+#include "datakit/sine.h"
+#include "shell/langtext.h"
+#include "support/testing.h"
+
+using testing_support::ReadFileBytes;
+
+namespace {
+
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t offset, size_t n) {
+  return std::vector<uint8_t>(bytes.begin() + static_cast<long>(offset), bytes.begin() + static_cast<long>(offset + n));
+}
+
+std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+}  // namespace
+
+// The default file, checked against the format table byte by byte.
+TEST(ConfigWriter, TheDefaultFileHoldsTheTablesBytes) {
+  std::vector<uint8_t> file = datakit::ConfigFileBytes(datakit::DefaultConfigFields());
+  ASSERT_EQ(file.size(), 276u);
+  EXPECT_EQ(Slice(file, 0, 4), (std::vector<uint8_t>{0x31, 0x70, 0x58, 0x93}));
+  // The sum of the default body, worked out from the table.
+  EXPECT_EQ(Slice(file, 4, 4), (std::vector<uint8_t>{0x23, 0x09, 0x00, 0x00}));
+  const size_t b = 8;  // body offsets below
+  EXPECT_EQ(Slice(file, b + 0, 4), (std::vector<uint8_t>{0, 0, 0, 0}));
+  EXPECT_EQ(Slice(file, b + 4, 4), (std::vector<uint8_t>{2, 0, 0, 0}));
+  EXPECT_EQ(Slice(file, b + 8, 4), (std::vector<uint8_t>{16, 0, 0, 0}));
+  EXPECT_EQ(Slice(file, b + 16, 20), (std::vector<uint8_t>{0x3B, 0x3C, 0x3D, 0x3E, 0x2C, 0x2D, 0x28, 0x35, 0x39, 0x1C,
+                                                           0x2B, 0x24, 0x25, 0x26, 0x2E, 0x23, 0x02, 0x03, 0x00, 0x00}));
+  EXPECT_EQ(Slice(file, b + 36, 12), (std::vector<uint8_t>{0x20, 0x21, 0, 2, 1, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(Slice(file, b + 64, 4), (std::vector<uint8_t>{0, 0, 0, 0}));            // mirror off
+  EXPECT_EQ(Slice(file, b + 100, 4), (std::vector<uint8_t>{1, 0, 0, 0}));           // CD music on
+  EXPECT_EQ(Slice(file, b + 108, 4), (std::vector<uint8_t>{0x00, 0x00, 0x80, 0x3F}));  // 1.0
+  EXPECT_EQ(Slice(file, b + 116, 4), (std::vector<uint8_t>{2, 0, 0, 0}));
+  EXPECT_EQ(Slice(file, b + 120, 4), (std::vector<uint8_t>{0x00, 0x60, 0xEA, 0x46}));  // 30000.0
+  EXPECT_EQ(Slice(file, b + 124, 4), (std::vector<uint8_t>{0x00, 0x60, 0x6A, 0x46}));  // 15000.0
+  EXPECT_EQ(Slice(file, b + 156, 4), (std::vector<uint8_t>{1, 0, 0, 0}));           // films on
+  EXPECT_EQ(Slice(file, b + 180, 4), (std::vector<uint8_t>{4, 0, 0, 0}));           // custom preset
+  EXPECT_EQ(Slice(file, b + 192, 4), (std::vector<uint8_t>{0x22, 0x56, 0, 0}));     // 22050
+  EXPECT_EQ(Slice(file, b + 200, 44), std::vector<uint8_t>(44, 0));                 // no cheats
+  EXPECT_EQ(Slice(file, b + 244, 4), (std::vector<uint8_t>{32, 0, 0, 0}));
+  EXPECT_EQ(Slice(file, b + 256, 4), (std::vector<uint8_t>{1, 0, 0, 0}));
+  EXPECT_EQ(Slice(file, b + 260, 8), std::vector<uint8_t>(8, 0));
+}
+
+TEST(ConfigWriter, HeadlessDiffersOnlyInCdMusicAndFilms) {
+  std::vector<uint8_t> normal = datakit::ConfigFileBytes(datakit::DefaultConfigFields());
+  std::vector<uint8_t> headless = datakit::ConfigFileBytes(datakit::HeadlessConfigFields());
+  ASSERT_EQ(headless.size(), normal.size());
+  std::vector<size_t> differing;
+  for (size_t i = 8; i < normal.size(); ++i)
+    if (normal[i] != headless[i]) differing.push_back(i - 8);
+  EXPECT_EQ(differing, (std::vector<size_t>{100, 156}));
+  EXPECT_EQ(datakit::ByteSum(Slice(headless, 8, 268)) + 2, datakit::ByteSum(Slice(normal, 8, 268)));
+}
+
+TEST(ConfigWriter, ForcedWordsAndHeadersMakeTheDamagedCases) {
+  datakit::ConfigFile file;
+  file.body_words = {{108, 0x7FC00000u}, {4, 7}};
+  std::vector<uint8_t> bytes = datakit::ConfigFileBytes(file);
+  EXPECT_EQ(Slice(bytes, 8 + 108, 4), (std::vector<uint8_t>{0x00, 0x00, 0xC0, 0x7F}));
+  EXPECT_EQ(bytes[8 + 4], 7);
+  uint32_t sum = datakit::ByteSum(Slice(bytes, 8, 268));
+  EXPECT_EQ(Slice(bytes, 4, 4), (std::vector<uint8_t>{static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8),
+                                                      static_cast<uint8_t>(sum >> 16), static_cast<uint8_t>(sum >> 24)}));
+  file.magic = datakit::kCareerSaveMagic;
+  file.byte_sum = 0x01020304u;
+  bytes = datakit::ConfigFileBytes(file);
+  EXPECT_EQ(Slice(bytes, 0, 8), (std::vector<uint8_t>{0x56, 0x13, 0x23, 0x57, 0x04, 0x03, 0x02, 0x01}));
+}
+
+TEST(TextWriter, WritesEachLineWithItsEnd) {
+  EXPECT_EQ(Text(datakit::TextFileBytes({"AB", "", "C"})), "AB\n\nC\n");
+  EXPECT_EQ(Text(datakit::TextFileBytes({"AB", "C"}, "\r\n")), "AB\r\nC\r\n");
+  std::vector<std::string> numbered = datakit::NumberedLines();
+  ASSERT_EQ(numbered.size(), 350u);
+  EXPECT_EQ(numbered[0], "LINE000");
+  EXPECT_EQ(numbered[306], "LINE306");
+  EXPECT_EQ(datakit::LanguageFileName(4), "LANG.ITA");
+  EXPECT_EQ(datakit::MissionFileName(4), "MISSION.ITA");
+  EXPECT_EQ(datakit::LanguageFileName(9), "LANG.ENG");
+}
+
+TEST(TextWriter, TurnsUtf8IntoLatin1) {
+  EXPECT_EQ(datakit::Latin1FromUtf8("perché è già così"), "perch\xE9 \xE8 gi\xE0 cos\xEC");
+  EXPECT_EQ(datakit::Latin1FromUtf8("Ùn"), "\xD9n");
+  EXPECT_EQ(datakit::Latin1FromUtf8("5 €"), "5 ?");  // outside Latin-1
+  EXPECT_EQ(datakit::Latin1FromUtf8("plain"), "plain");
+}
+
+TEST(TextWriter, TheDemoTextsAreItalianWhereTheGameShowsThem) {
+  std::vector<std::string> lines = datakit::DemoLanguageLines();
+  ASSERT_EQ(lines.size(), 350u);
+  const std::string& settings = lines[datakit::kSettingsMissingLine];
+  EXPECT_NE(settings.find("config.dat"), std::string::npos);
+  EXPECT_NE(settings.find("\xE8 danneggiato"), std::string::npos);  // "è" as one Latin-1 byte
+  EXPECT_EQ(lines[163], "Esci");
+  EXPECT_EQ(lines[349], "Testo 349");
+  for (const std::vector<std::string>& file : {lines, datakit::DemoMissionLines()}) {
+    ASSERT_EQ(file.size(), 350u);
+    for (const std::string& line : file) {
+      ASSERT_FALSE(line.empty());
+      for (char c : line) ASSERT_GE(static_cast<unsigned char>(c), 32u) << line;
+    }
+  }
+}
+
+TEST(DemoCommand, WritesTheDemoFolder) {
+  std::string folder = testing_support::GameFolder() + "/demo";
+  testing_support::ProcessResult result =
+      testing_support::RunProgram(testing_support::DatakitBinary(), {"demo", folder}, testing_support::GameFolder(), {});
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(ReadFileBytes(folder + "/config.dat"), datakit::ConfigFileBytes(datakit::HeadlessConfigFields()));
+  EXPECT_EQ(ReadFileBytes(folder + "/LANG.ITA"), datakit::TextFileBytes(datakit::DemoLanguageLines()));
+  EXPECT_EQ(ReadFileBytes(folder + "/MISSION.ITA"), datakit::TextFileBytes(datakit::DemoMissionLines()));
+  EXPECT_EQ(ReadFileBytes(folder + "/FSIN.DAT"), datakit::SineTableBytes());
+
+  // The game reads the demo's texts line for line.
+  ASSERT_EQ(::chdir(folder.c_str()), 0);
+  LoadTextLines("lang.ita", 0);
+  ASSERT_EQ(::chdir(testing_support::GameFolder().c_str()), 0);
+  std::vector<std::string> lines = datakit::DemoLanguageLines();
+  for (int i = 0; i < 350; ++i) ASSERT_EQ(LanguageLines[i], lines[i]) << "line " << i;
+  FreeLanguageText();
+}
+
+TEST(DemoCommand, RefusesAnythingElse) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {"demo"}, {"frobnicate", "x"}, {"demo", "a", "b"}}) {
+    testing_support::ProcessResult result =
+        testing_support::RunProgram(testing_support::DatakitBinary(), args, testing_support::GameFolder(), {});
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_NE(result.err.find("usage: tavren-datakit demo DIR"), std::string::npos);
+  }
+}

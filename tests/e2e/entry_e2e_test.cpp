@@ -1,0 +1,82 @@
+// Whole-program runs of the built game, headless, in sub-folders of the test's
+// game folder: an empty folder, the demo folder, a damaged settings file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "datakit/langtext.h"
+#include "shell/langtext.h"
+#include "support/testing.h"
+
+namespace {
+
+using testing_support::ProcessResult;
+using testing_support::ReadFileBytes;
+
+std::string FirstLine(const std::string& path) {
+  std::vector<uint8_t> bytes = ReadFileBytes(path);
+  std::string text(bytes.begin(), bytes.end());
+  return text.substr(0, text.find('\n'));
+}
+
+ProcessResult RunGame(const std::string& folder, std::vector<std::string> env) {
+  env.push_back("TAVREN_HEADLESS=1");
+  return testing_support::RunProgram(testing_support::GameBinary(), {}, folder, env);
+}
+
+std::string MakeDemoFolder() {
+  std::string folder = testing_support::MakeSubFolder("demo");
+  ProcessResult kit = testing_support::RunProgram(testing_support::DatakitBinary(), {"demo", folder},
+                                                  testing_support::GameFolder(), {});
+  EXPECT_EQ(kit.exit_status, 0) << kit.err;
+  return folder;
+}
+
+TEST(WholeProgram, AnEmptyFolderStopsWithTheErrorBoxAndStatusZero) {
+  std::string folder = testing_support::MakeSubFolder("empty");
+  ProcessResult r = RunGame(folder, {});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  // No language file either: the box carries the missing-line text.
+  EXPECT_EQ(r.err, std::string("ERROR: ") + LanguageMissingText + "\n");
+  EXPECT_EQ(FirstLine(folder + "/debug.log"), "Tavren - Log File -");
+}
+
+TEST(WholeProgram, TheDemoFolderPlaysUntilTheWindowClosesAndShutsDownClean) {
+  std::string folder = MakeDemoFolder();
+  ProcessResult r = RunGame(folder, {"TAVREN_CLOSE_AFTER_MS=5000"});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.err.find("MEMORY FAULT"), std::string::npos) << "the leak report is empty: " << r.err;
+  EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+  EXPECT_EQ(FirstLine(folder + "/debug.log"), "Tavren - Log File -");
+
+  // The game loop ran: the log tells how many ticks and frames the game had.
+  std::vector<uint8_t> log = ReadFileBytes(folder + "/debug.log");
+  std::string text(log.begin(), log.end());
+  size_t at = text.find("game ended after ");
+  ASSERT_NE(at, std::string::npos) << text;
+  int ticks = 0, frames = 0;
+  ASSERT_EQ(std::sscanf(text.c_str() + at, "game ended after %d ticks, %d frames", &ticks, &frames), 2);
+  EXPECT_GT(ticks, 0);
+  EXPECT_GT(frames, 0);
+
+  // A headless run is its inputs: the same folder runs the same way again.
+  ProcessResult again = RunGame(folder, {"TAVREN_CLOSE_AFTER_MS=5000"});
+  EXPECT_EQ(again.exit_status, 0);
+  EXPECT_EQ(ReadFileBytes(folder + "/debug.log"), log);
+}
+
+TEST(WholeProgram, AShortSettingsFileShowsLine306OfTheLanguageFile) {
+  std::string folder = MakeDemoFolder();
+  std::vector<uint8_t> config = ReadFileBytes(folder + "/config.dat");
+  ASSERT_EQ(config.size(), 276u);
+  config.pop_back();
+  ASSERT_TRUE(testing_support::WriteFileBytes(folder + "/config.dat", config));
+  ProcessResult r = RunGame(folder, {"TAVREN_CLOSE_AFTER_MS=5000"});
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.err, "ERROR: " + datakit::DemoLanguageLines()[datakit::kSettingsMissingLine] + "\n");
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+// Little helpers every writer of the kit shares: little-endian fields at fixed
+// offsets, and whole files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace datakit {
+
+// Stores a 32-bit value little-endian at `offset` (the vector must be long enough).
+void SetU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value);
+// The same for an IEEE-754 single float, by its bit pattern.
+void SetF32(std::vector<uint8_t>& bytes, size_t offset, float value);
+
+// Writes the bytes to `path`, creating or truncating it; true when written whole.
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace datakit
