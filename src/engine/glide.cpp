@@ -157,6 +157,16 @@ static void CopyLockRecord(const GrLfbInfo_t& from, FrameBufferLock* to) {
   to->origin = from.origin;
 }
 
+static void SetLockLayout(FrameBufferLock* lock, uint32_t bits, uint32_t red, uint32_t green, uint32_t blue) {
+  lock->bitsPerPixel = static_cast<uint8_t>(bits & 0xFF);
+  lock->redLoss = static_cast<uint8_t>(MaskBitLoss(red));
+  lock->greenLoss = static_cast<uint8_t>(MaskBitLoss(green));
+  lock->blueLoss = static_cast<uint8_t>(MaskBitLoss(blue));
+  lock->redShift = static_cast<uint8_t>(MaskBitShift(red));
+  lock->greenShift = static_cast<uint8_t>(MaskBitShift(green));
+  lock->blueShift = static_cast<uint8_t>(MaskBitShift(blue));
+}
+
 int32_t LockFrameBuffer(int32_t buffer, FrameBufferLock* lock) {
   if (!BackEndActive || lock == nullptr) return 0;
   GrLfbInfo_t info{};
@@ -165,13 +175,7 @@ int32_t LockFrameBuffer(int32_t buffer, FrameBufferLock* lock) {
     FxBool result = GlideTable.grLfbLock(GR_LFB_WRITE_ONLY, buffer, GR_LFBWRITEMODE_565, GlideWindowOrigin,
                                          FXFALSE, &info);
     CopyLockRecord(info, lock);
-    lock->bitsPerPixel = 16;
-    lock->redLoss = 3;
-    lock->greenLoss = 2;
-    lock->blueLoss = 3;
-    lock->redShift = 11;
-    lock->greenShift = 5;
-    lock->blueShift = 0;
+    SetLockLayout(lock, 16, 0xF800, 0x07E0, 0x001F);  // a Glide frame buffer is 5-6-5
     return result;
   }
   if (d3d::grLfbLock(GR_LFB_READ_ONLY, buffer, GR_LFBWRITEMODE_565, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info) != FXTRUE)
@@ -184,13 +188,7 @@ int32_t LockFrameBuffer(int32_t buffer, FrameBufferLock* lock) {
     d3d::grLfbUnlock(GR_LFB_READ_ONLY, buffer);
     return 0;
   }
-  lock->bitsPerPixel = static_cast<uint8_t>(format.dwRGBBitCount & 0xFF);
-  lock->redLoss = static_cast<uint8_t>(MaskBitLoss(format.dwRBitMask));
-  lock->greenLoss = static_cast<uint8_t>(MaskBitLoss(format.dwGBitMask));
-  lock->blueLoss = static_cast<uint8_t>(MaskBitLoss(format.dwBBitMask));
-  lock->redShift = static_cast<uint8_t>(MaskBitShift(format.dwRBitMask));
-  lock->greenShift = static_cast<uint8_t>(MaskBitShift(format.dwGBitMask));
-  lock->blueShift = static_cast<uint8_t>(MaskBitShift(format.dwBBitMask));
+  SetLockLayout(lock, format.dwRGBBitCount, format.dwRBitMask, format.dwGBitMask, format.dwBBitMask);
   return 1;
 }
 
@@ -209,13 +207,20 @@ void FreeEmulatedTextures() {
   if (Direct3DRuns()) ReleaseEmulatedTextureSets();
 }
 
-void DownloadTextureMipMap(GrChipID_t tmu, FxU32 start_address, FxU32 even_odd, GrTexInfo* info, uint32_t key) {
-  if (!BackEndActive || info == nullptr) return;
+// What both texture downloads do first: nothing without a back end, the call
+// through the table under Glide. False when the Direct3D path goes on.
+static bool DownloadDoneOrGlide(GrChipID_t tmu, FxU32 start_address, FxU32 even_odd, GrTexInfo* info) {
+  if (!BackEndActive || info == nullptr) return true;
   if (!Direct3DRuns()) {
     GlideTable.grTexDownloadMipMap(tmu, start_address, even_odd, info);
-    return;
+    return true;
   }
   FlushTriangleBatches();
+  return false;
+}
+
+void DownloadTextureMipMap(GrChipID_t tmu, FxU32 start_address, FxU32 even_odd, GrTexInfo* info, uint32_t key) {
+  if (DownloadDoneOrGlide(tmu, start_address, even_odd, info)) return;
   if (!EightBitEmulated || info->format != GR_TEXFMT_P_8) {
     d3d::grTexDownloadMipMap(tmu, start_address, even_odd, info);
     return;
@@ -236,12 +241,7 @@ void DownloadTextureMipMap(GrChipID_t tmu, FxU32 start_address, FxU32 even_odd, 
 }
 
 void RedownloadTextureMipMap(GrChipID_t tmu, FxU32 start_address, FxU32 even_odd, GrTexInfo* info, uint32_t key) {
-  if (!BackEndActive || info == nullptr) return;
-  if (!Direct3DRuns()) {
-    GlideTable.grTexDownloadMipMap(tmu, start_address, even_odd, info);
-    return;
-  }
-  FlushTriangleBatches();
+  if (DownloadDoneOrGlide(tmu, start_address, even_odd, info)) return;
   EmulatedTexture* set = nullptr;
   if (info->format == GR_TEXFMT_P_8 && FindEmulatedTexture(key, &set)) {
     ReconvertEmulatedTexture(set, static_cast<const uint8_t*>(info->data));

@@ -229,6 +229,38 @@ void LeaveExclusive(IDirectDraw4* dd) {
   Presenter().set_exclusive(0, 0, 0);
 }
 
+// The end of an object whose last reference went.
+template <typename T>
+uint32_t Destroy(T* object) {
+  delete object;
+  Died();
+  return 0;
+}
+
+// The end of an interface that lives on another object and holds it.
+template <typename T, typename Owner>
+uint32_t DestroyFace(T* face, Owner* owner, T* Owner::*slot) {
+  if (owner != nullptr && owner->*slot == face) owner->*slot = nullptr;
+  Destroy(face);
+  if (owner != nullptr) owner->Release();
+  return 0;
+}
+
+// Another interface of `owner`, made on first demand and shared after that;
+// it holds its owner.
+template <typename T, typename Owner>
+T* ShareFace(T*& face, Owner* owner, Owner* T::*back) {
+  if (face != nullptr) {
+    face->AddRef();
+    return face;
+  }
+  face = new T();
+  Born();
+  face->*back = owner;
+  owner->AddRef();
+  return face;
+}
+
 template <typename T>
 void ReleaseHeld(T*& object) {
   if (object != nullptr) object->Release();
@@ -410,15 +442,7 @@ HRESULT IDirectDraw4::QueryInterface(REFIID iid, void** out) {
   }
   if (iid == IID_IDirect3D3) {
     if (CallFails(DD_CALL_QUERY_DIRECT3D3)) return DDERR_NOINTERFACE;
-    if (d3d != nullptr) {
-      d3d->AddRef();
-    } else {
-      d3d = new IDirect3D3();
-      Born();
-      d3d->ddraw = this;
-      AddRef();
-    }
-    *out = d3d;
+    *out = ShareFace(d3d, this, &IDirect3D3::ddraw);
     return DD_OK;
   }
   return DDERR_NOINTERFACE;
@@ -429,9 +453,7 @@ uint32_t IDirectDraw4::AddRef() { return ++refs; }
 uint32_t IDirectDraw4::Release() {
   if (--refs > 0) return refs;
   LeaveExclusive(this);
-  delete this;
-  Died();
-  return 0;
+  return Destroy(this);
 }
 
 HRESULT IDirectDraw4::SetCooperativeLevel(WindowHandle w, uint32_t flags) {
@@ -610,9 +632,7 @@ uint32_t IDirectDrawSurface4::Release() {
   ReleaseHeld(palette);
   std::vector<IDirectDrawSurface4*>& all = Layer().surfaces;
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
-  delete this;
-  Died();
-  return 0;
+  return Destroy(this);
 }
 
 HRESULT IDirectDrawSurface4::QueryInterface(REFIID iid, void** out) {
@@ -620,16 +640,20 @@ HRESULT IDirectDrawSurface4::QueryInterface(REFIID iid, void** out) {
   *out = nullptr;
   if (!(iid == IID_IDirect3DTexture2) || (caps & DDSCAPS_TEXTURE) == 0) return DDERR_NOINTERFACE;
   if (CallFails(DD_CALL_QUERY_TEXTURE)) return DDERR_NOINTERFACE;
-  if (texture != nullptr) {
-    texture->AddRef();
-  } else {
-    texture = new IDirect3DTexture2();
-    Born();
-    texture->surface = this;
-    AddRef();
-  }
-  *out = texture;
+  *out = ShareFace(texture, this, &IDirect3DTexture2::surface);
   return DD_OK;
+}
+
+static void Describe(const IDirectDrawSurface4& s, DDSURFACEDESC2* desc) {
+  desc->dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
+  desc->dwWidth = static_cast<uint32_t>(s.width);
+  desc->dwHeight = static_cast<uint32_t>(s.height);
+  desc->lPitch = s.pitch;
+  desc->dwBackBufferCount = static_cast<uint32_t>(s.chain.size());
+  if (!s.chain.empty()) desc->dwFlags |= DDSD_BACKBUFFERCOUNT;
+  desc->ddpfPixelFormat = s.format;
+  desc->ddsCaps = DDSCAPS2{s.caps, s.caps2, 0, 0};
+  desc->lpSurface = nullptr;
 }
 
 HRESULT IDirectDrawSurface4::Lock(RECT* rect, DDSURFACEDESC2* desc, uint32_t, void*) {
@@ -641,7 +665,7 @@ HRESULT IDirectDrawSurface4::Lock(RECT* rect, DDSURFACEDESC2* desc, uint32_t, vo
   if (r.left < 0 || r.top < 0 || r.right > width || r.bottom > height || r.left >= r.right || r.top >= r.bottom)
     return DDERR_INVALIDRECT;
   locked = 1;
-  GetSurfaceDesc(desc);
+  Describe(*this, desc);
   desc->dwFlags |= DDSD_LPSURFACE;
   desc->lpSurface = memory.data() + static_cast<size_t>(r.top) * static_cast<size_t>(pitch) +
                     static_cast<size_t>(r.left) * static_cast<size_t>(bytes_per_pixel);
@@ -661,18 +685,11 @@ HRESULT IDirectDrawSurface4::GetPixelFormat(DDPIXELFORMAT* out) {
   return DD_OK;
 }
 
+
 HRESULT IDirectDrawSurface4::GetSurfaceDesc(DDSURFACEDESC2* desc) {
   if (CallFails(DD_CALL_GET_SURFACE_DESC)) return DDERR_GENERIC;
   if (desc == nullptr) return DDERR_INVALIDPARAMS;
-  desc->dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
-  desc->dwWidth = static_cast<uint32_t>(width);
-  desc->dwHeight = static_cast<uint32_t>(height);
-  desc->lPitch = pitch;
-  desc->dwBackBufferCount = static_cast<uint32_t>(chain.size());
-  if (!chain.empty()) desc->dwFlags |= DDSD_BACKBUFFERCOUNT;
-  desc->ddpfPixelFormat = format;
-  desc->ddsCaps = DDSCAPS2{caps, caps2, 0, 0};
-  desc->lpSurface = nullptr;
+  Describe(*this, desc);
   return DD_OK;
 }
 
@@ -802,9 +819,7 @@ HRESULT IDirectDrawSurface4::Restore() {
 uint32_t IDirectDrawClipper::AddRef() { return ++refs; }
 uint32_t IDirectDrawClipper::Release() {
   if (--refs > 0) return refs;
-  delete this;
-  Died();
-  return 0;
+  return Destroy(this);
 }
 HRESULT IDirectDrawClipper::SetHWnd(uint32_t, WindowHandle w) {
   window = w;
@@ -814,9 +829,7 @@ HRESULT IDirectDrawClipper::SetHWnd(uint32_t, WindowHandle w) {
 uint32_t IDirectDrawPalette::AddRef() { return ++refs; }
 uint32_t IDirectDrawPalette::Release() {
   if (--refs > 0) return refs;
-  delete this;
-  Died();
-  return 0;
+  return Destroy(this);
 }
 HRESULT IDirectDrawPalette::SetEntries(uint32_t, uint32_t start, uint32_t count, const PALETTEENTRY* from) {
   if (CallFails(DD_CALL_SET_ENTRIES)) return DDERR_GENERIC;
@@ -836,12 +849,7 @@ uint32_t IDirect3D3::AddRef() { return ++refs; }
 
 uint32_t IDirect3D3::Release() {
   if (--refs > 0) return refs;
-  IDirectDraw4* dd = ddraw;
-  if (dd != nullptr && dd->d3d == this) dd->d3d = nullptr;
-  delete this;
-  Died();
-  if (dd != nullptr) dd->Release();
-  return 0;
+  return DestroyFace(this, ddraw, &IDirectDraw4::d3d);
 }
 
 HRESULT IDirect3D3::EnumDevices(LPD3DENUMDEVICESCALLBACK callback, void* context) {
@@ -950,8 +958,7 @@ uint32_t IDirect3DDevice3::Release() {
   }
   ReleaseHeld(target);
   IDirect3D3* owner = d3d;
-  delete this;
-  Died();
+  Destroy(this);
   if (owner != nullptr) owner->Release();
   return 0;
 }
@@ -1059,9 +1066,7 @@ uint32_t IDirect3DViewport3::AddRef() { return ++refs; }
 
 uint32_t IDirect3DViewport3::Release() {
   if (--refs > 0) return refs;
-  delete this;
-  Died();
-  return 0;
+  return Destroy(this);
 }
 
 HRESULT IDirect3DViewport3::SetViewport2(D3DVIEWPORT2* d) {
@@ -1110,12 +1115,7 @@ uint32_t IDirect3DTexture2::AddRef() { return ++refs; }
 
 uint32_t IDirect3DTexture2::Release() {
   if (--refs > 0) return refs;
-  IDirectDrawSurface4* s = surface;
-  if (s != nullptr && s->texture == this) s->texture = nullptr;
-  delete this;
-  Died();
-  if (s != nullptr) s->Release();
-  return 0;
+  return DestroyFace(this, surface, &IDirectDrawSurface4::texture);
 }
 
 HRESULT IDirect3DTexture2::PaletteChanged(uint32_t start, uint32_t count) {

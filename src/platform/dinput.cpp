@@ -494,7 +494,7 @@ int32_t SetEffectParameters(ForceEffectRef effect, const ConstantForceParams* pa
     std::memcpy(wanted.axes, params->axes, sizeof wanted.axes);
   }
   if (flags & DIEP_DIRECTION) std::memcpy(wanted.direction, params->direction, sizeof wanted.direction);
-  if (flags & DIEP_TYPESPECIFICPARAMS) wanted.magnitude = params->magnitude;
+  if (flags & DIEP_TYPEPARAMS) wanted.magnitude = params->magnitude;
   ConstantForceParams checked;
   if (!CheckedParams(*d, wanted, &checked)) return DIERR_INVALIDPARAM;
   // Playing needs the device in hand.

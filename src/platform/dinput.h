@@ -131,7 +131,7 @@ enum : uint32_t {
   DIEP_GAIN = 0x4,
   DIEP_AXES = 0x20,
   DIEP_DIRECTION = 0x40,
-  DIEP_TYPESPECIFICPARAMS = 0x100,
+  DIEP_TYPEPARAMS = 0x100,  // the magnitude
   DIEP_START = 0x20000000,
 };
 
@@ -143,7 +143,7 @@ using JoystickEnumCallback = int32_t (*)(const JoystickInstance* instance, void*
 // Opens the input service for `instance` (not null); DIERR_INVALIDPARAM for a
 // version other than 5 or no instance.
 int32_t DirectInputCreate(AppHandle instance, uint32_t version, InputObjectRef* out);
-// Closes the input service; devices and effects still open stay valid to release.
+// Closes the input service; devices and effects still open are released with it.
 void ReleaseInputObject(InputObjectRef input);
 
 int32_t CreateSystemKeyboard(InputObjectRef input, InputDeviceRef* out);

@@ -71,7 +71,6 @@ uint32_t (*GameClock)() = timeGetTime;
 void (*GameSleep)(uint32_t ms) = SleepMs;
 void (*GameTickFunction)() = UpdateGameTick;
 
-// TRACE_CALL for a call whose result is kept.
 // The frame-lock divisor comes from the settings file as stored; a value that
 // the wait could never reach (or a zero) would hang or spin the loop.
 static constexpr int32_t MIN_FRAME_LOCK_DIVISOR = 1;
@@ -114,8 +113,7 @@ void RunGameFrame() {
 
   RunOneTick();
   if (!GameRunning) return;
-  int32_t n = 0;
-  n = TRACE_RESULT(WaitForGameTicks(0));
+  int32_t n = TRACE_RESULT(WaitForGameTicks(0));
   if (DirectorMode == DIRECTOR_MODE_PLAY_TO_CAMERA) n *= 5;
   while (n > 1) {
     if (!GameRunning) return;
@@ -196,8 +194,7 @@ static void UpdateMissionEndDelay() {
   MissionEndDelay--;
   if (MissionEndDelay != 0) return;
   // The car-park test waits for the instructor to finish speaking.
-  int32_t busy = 0;
-  if (InterviewFlag) busy = TRACE_RESULT(IsSpeechBusy());
+  int32_t busy = InterviewFlag ? TRACE_RESULT(IsSpeechBusy()) : 0;
   if (busy) MissionEndDelay = 50;
   else TRACE_CALL(RequestPause(1));
 }

@@ -386,7 +386,7 @@ void UpdateForceFeedback() {
     jolt.direction[0] = PendingImpactX;
     jolt.direction[1] = PendingImpactY;
     jolt.magnitude = ForceLength(PendingImpactX, PendingImpactY);
-    SetEffectParameters(ActiveJoystick.jolt, &jolt, DIEP_DIRECTION | DIEP_TYPESPECIFICPARAMS | DIEP_START);
+    SetEffectParameters(ActiveJoystick.jolt, &jolt, DIEP_DIRECTION | DIEP_TYPEPARAMS | DIEP_START);
     ImpactPending = 0;
     PendingImpactX = 0;
     PendingImpactY = 0;
@@ -396,7 +396,7 @@ void UpdateForceFeedback() {
     steady.magnitude = PendingConstantForce < -FORCE_MAX ? -FORCE_MAX
                        : PendingConstantForce > FORCE_MAX ? FORCE_MAX
                                                           : PendingConstantForce;
-    SetEffectParameters(ActiveJoystick.steady, &steady, DIEP_TYPESPECIFICPARAMS | DIEP_START);
+    SetEffectParameters(ActiveJoystick.steady, &steady, DIEP_TYPEPARAMS | DIEP_START);
     ConstantForcePending = 0;
   }
 }

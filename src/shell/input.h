@@ -124,11 +124,6 @@ extern int32_t PendingConstantForce, ConstantForcePending;
 // Two latches that nothing sets.
 extern uint8_t InputLatch1[2], InputLatch2[2];
 
-// The names the car controls and the replays know the stick by.
-inline int32_t& AnalogSteer = JoyAxisX;
-inline int32_t& AnalogThrottle = JoyAxisY;
-inline int32_t& AnalogActive = AnalogueJoystickActive;
-
 // Opens the keyboard, the mouse and the joysticks with the default bindings; 1 or 0.
 int32_t InitInput();
 // Releases everything; harmless when nothing was opened.

@@ -73,6 +73,16 @@ void Fill(IDirectDrawSurface4* s, RECT* r, uint32_t colour) {
   EXPECT_EQ(s->Blt(r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
 }
 
+// The last presented frame has this size and starts with this pixel.
+void ExpectPresented(int32_t width, int32_t height, uint32_t first) {
+  std::vector<uint32_t> frame;
+  int32_t w = 0, h = 0;
+  ASSERT_EQ(DDReadPresentedFrame(&frame, &w, &h), 1);
+  EXPECT_EQ(w, width);
+  EXPECT_EQ(h, height);
+  EXPECT_EQ(frame[0], first);
+}
+
 }  // namespace
 
 TEST(DisplayLayer, ObjectsLiveUntilTheirLastReference) {
@@ -148,12 +158,7 @@ TEST(DisplayLayer, AFlipMovesTheMemoryAlongTheChainAndPresentsTheFront) {
   EXPECT_EQ(Pixel32(front, 5, 5), 0x222222u);
   EXPECT_EQ(Pixel32(back, 5, 5), 0x333333u);
   EXPECT_EQ(Pixel32(third, 5, 5), 0x111111u);
-  std::vector<uint32_t> frame;
-  int32_t w = 0, h = 0;
-  ASSERT_EQ(DDReadPresentedFrame(&frame, &w, &h), 1);
-  EXPECT_EQ(w, 320);
-  EXPECT_EQ(h, 240);
-  EXPECT_EQ(frame[0], 0x222222u);
+  ExpectPresented(320, 240, 0x222222u);
   ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT | DDFLIP_NOVSYNC), DD_OK);
   EXPECT_EQ(Pixel32(front, 0, 0), 0x333333u);
   EXPECT_EQ(back->Flip(nullptr, DDFLIP_WAIT), DDERR_NOTFLIPPABLE);
@@ -289,12 +294,7 @@ TEST(DisplayLayer, AWindowedPrimaryShowsTheClippersWindow) {
   EXPECT_EQ(Pixel32(primary, 20, 10), 0x00FF00u);
   EXPECT_EQ(Pixel32(primary, 119, 59), 0x00FF00u);
   EXPECT_EQ(Pixel32(primary, 120, 59), 0u);
-  std::vector<uint32_t> frame;
-  int32_t w = 0, h = 0;
-  ASSERT_EQ(DDReadPresentedFrame(&frame, &w, &h), 1);
-  EXPECT_EQ(w, 100);
-  EXPECT_EQ(h, 50);
-  EXPECT_EQ(frame[0], 0x00FF00u);
+  ExpectPresented(100, 50, 0x00FF00u);
   render->Release();
   clipper->Release();
   primary->Release();

@@ -145,6 +145,12 @@ void* FakeGlideAddress(const std::string& name) {
   return nullptr;
 }
 
+void* TableEntry(int index) {
+  void* p = nullptr;
+  std::memcpy(&p, reinterpret_cast<const unsigned char*>(&GlideTable) + index * sizeof(void*), sizeof p);
+  return p;
+}
+
 WindowHandle TestWindow() {
   static int window_storage = 0;
   return reinterpret_cast<WindowHandle>(&window_storage);

@@ -45,6 +45,9 @@ void UseFakeGlideLibrary();
 // What the fake exports under `name` (null when nothing).
 void* FakeGlideAddress(const std::string& name);
 
+// Entry `index` of GlideTable as an address.
+void* TableEntry(int index);
+
 // A window handle that stands for the main window (the layer only passes it on).
 WindowHandle TestWindow();
 

@@ -1,6 +1,7 @@
 // The call table, the device list and the back-end choice, and the wrappers.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 #include "engine/d3d/d3dglide.h"
@@ -14,12 +15,6 @@
 using namespace engine_test;
 
 namespace {
-
-void* Entry(int index) {
-  void* p = nullptr;
-  std::memcpy(&p, reinterpret_cast<const unsigned char*>(&GlideTable) + index * sizeof(void*), sizeof p);
-  return p;
-}
 
 // The D3D back end on the layer's own device, and no Glide library.
 void SelectDirect3D() {
@@ -38,10 +33,31 @@ void SelectGlide() {
   ASSERT_EQ(IsDirect3DActive(), 0);
 }
 
+struct LockCase {
+  int depth;
+  int buffer;
+  uint8_t bits, losses[3], shifts[3];
+};
+
+void ExpectLockLayout(const FrameBufferLock& lock, const LockCase& c) {
+  EXPECT_EQ(lock.bitsPerPixel, c.bits);
+  const std::array<int, 6> got = {lock.redLoss, lock.greenLoss, lock.blueLoss,
+                                  lock.redShift, lock.greenShift, lock.blueShift};
+  const std::array<int, 6> wanted = {c.losses[0], c.losses[1], c.losses[2], c.shifts[0], c.shifts[1], c.shifts[2]};
+  EXPECT_EQ(got, wanted);
+}
+
+// The colour part of a texel layout: loss and shift of red, green, blue.
+void ExpectColourLayout(const TextureFormatInfo& info, std::array<int32_t, 6> wanted) {
+  const std::array<int32_t, 6> got = {info.redLoss,   info.redShift,  info.greenLoss,
+                                      info.greenShift, info.blueLoss, info.blueShift};
+  EXPECT_EQ(got, wanted);
+}
+
 }  // namespace
 
 TEST(GlideTable, EveryEntryDoesNothingUntilABackEndFillsIt) {
-  for (int i = 0; i < GLIDE_TABLE_SIZE; ++i) EXPECT_NE(Entry(i), nullptr) << "entry " << i;
+  for (int i = 0; i < GLIDE_TABLE_SIZE; ++i) EXPECT_NE(TableEntry(i), nullptr) << "entry " << i;
   GrHwConfiguration config{};
   config.num_sst = 7;
   EXPECT_EQ(GlideTable.grSstQueryHardware(&config), 0);
@@ -206,13 +222,7 @@ TEST(GlideBackEnd, WrappersGoThroughTheLibrary) {
   EXPECT_EQ(FakeGlide().lock_origin, GR_ORIGIN_LOWER_LEFT);
   EXPECT_EQ(lock.pointer, FakeGlide().lock_memory);
   EXPECT_EQ(lock.stride, 2048u);
-  EXPECT_EQ(lock.bitsPerPixel, 16);
-  EXPECT_EQ(lock.redLoss, 3);
-  EXPECT_EQ(lock.greenLoss, 2);
-  EXPECT_EQ(lock.blueLoss, 3);
-  EXPECT_EQ(lock.redShift, 11);
-  EXPECT_EQ(lock.greenShift, 5);
-  EXPECT_EQ(lock.blueShift, 0);
+  ExpectLockLayout(lock, LockCase{16, 1, 16, {3, 2, 3}, {11, 5, 0}});
   EXPECT_EQ(UnlockFrameBuffer(GR_BUFFER_BACKBUFFER), 1);
 
   uint32_t palette[256] = {};
@@ -234,12 +244,7 @@ TEST(GlideBackEnd, WrappersGoThroughTheLibrary) {
   std::memset(&info, 0x5A, sizeof info);
   const int32_t alpha_loss = info.alphaLoss, alpha_shift = info.alphaShift;
   GetTextureFormatInfo(&info);
-  EXPECT_EQ(info.redLoss, 3);
-  EXPECT_EQ(info.redShift, 10);
-  EXPECT_EQ(info.greenLoss, 3);
-  EXPECT_EQ(info.greenShift, 5);
-  EXPECT_EQ(info.blueLoss, 3);
-  EXPECT_EQ(info.blueShift, 0);
+  ExpectColourLayout(info, {3, 10, 3, 5, 3, 0});
   EXPECT_EQ(info.alphaLoss, alpha_loss);
   EXPECT_EQ(info.alphaShift, alpha_shift);
   EXPECT_EQ(info.eightBitEmulated, 0);
@@ -258,12 +263,7 @@ TEST(Direct3DBackEnd, TextureFormatInfoIsTheDevicesLayout) {
   TextureFormatInfo info{};
   GetTextureFormatInfo(&info);
   // The layer's only texture format is 1-5-5-5, so the game's texels pass as they are.
-  EXPECT_EQ(info.redLoss, 3);
-  EXPECT_EQ(info.redShift, 10);
-  EXPECT_EQ(info.greenLoss, 3);
-  EXPECT_EQ(info.greenShift, 5);
-  EXPECT_EQ(info.blueLoss, 3);
-  EXPECT_EQ(info.blueShift, 0);
+  ExpectColourLayout(info, {3, 10, 3, 5, 3, 0});
   EXPECT_EQ(info.alphaLoss, 7);
   EXPECT_EQ(info.alphaShift, 15);
   EXPECT_EQ(info.eightBitEmulated, 1);
@@ -275,12 +275,6 @@ TEST(Direct3DBackEnd, TextureFormatInfoIsTheDevicesLayout) {
   Free3DDevices();
   EXPECT_EQ(DDLiveObjects(), 0);
 }
-
-struct LockCase {
-  int depth;
-  int buffer;
-  uint8_t bits, losses[3], shifts[3];
-};
 
 class LockFrameBufferTest : public testing::TestWithParam<LockCase> {};
 
@@ -295,13 +289,7 @@ TEST_P(LockFrameBufferTest, GivesTheSurfaceMemoryAndItsLayout) {
   ASSERT_EQ(LockFrameBuffer(c.buffer, &lock), 1);
   EXPECT_EQ(lock.pointer, surface->memory.data());
   EXPECT_EQ(lock.stride, static_cast<uint32_t>(surface->pitch));
-  EXPECT_EQ(lock.bitsPerPixel, c.bits);
-  EXPECT_EQ(lock.redLoss, c.losses[0]);
-  EXPECT_EQ(lock.greenLoss, c.losses[1]);
-  EXPECT_EQ(lock.blueLoss, c.losses[2]);
-  EXPECT_EQ(lock.redShift, c.shifts[0]);
-  EXPECT_EQ(lock.greenShift, c.shifts[1]);
-  EXPECT_EQ(lock.blueShift, c.shifts[2]);
+  ExpectLockLayout(lock, c);
   EXPECT_EQ(surface->locked, 1);
   EXPECT_EQ(UnlockFrameBuffer(c.buffer), 1);
   EXPECT_EQ(surface->locked, 0);

@@ -20,12 +20,6 @@ using namespace engine_test;
 
 namespace {
 
-void* Entry(int index) {
-  void* p = nullptr;
-  std::memcpy(&p, reinterpret_cast<const unsigned char*>(&GlideTable) + index * sizeof(void*), sizeof p);
-  return p;
-}
-
 bool IsCalled(const std::string& name) {
   static const char* const kCalled[] = {
       "grAlphaBlendFunction", "grAlphaCombine", "grAlphaTestFunction", "grAlphaTestReferenceValue",
@@ -85,8 +79,8 @@ TEST(GlideLoader, ACompleteLibraryFillsEveryLibraryEntryAndEmptiesTheVariants) {
   EXPECT_EQ(Device3DList[0].eightBitTextures, 0);
 
   ASSERT_EQ(LoadGlideFunctions(), 1);
-  for (int i = 0; i < GLIDE_LIBRARY_CALLS; ++i) EXPECT_EQ(Entry(i), FakeGlideAddress(GlideCallName(i))) << i;
-  for (int i = GLIDE_LIBRARY_CALLS; i < GLIDE_TABLE_SIZE; ++i) EXPECT_EQ(Entry(i), nullptr) << i;
+  for (int i = 0; i < GLIDE_LIBRARY_CALLS; ++i) EXPECT_EQ(TableEntry(i), FakeGlideAddress(GlideCallName(i))) << i;
+  for (int i = GLIDE_LIBRARY_CALLS; i < GLIDE_TABLE_SIZE; ++i) EXPECT_EQ(TableEntry(i), nullptr) << i;
   EXPECT_EQ(FakeGlide().opens, 1);
 }
 
@@ -157,7 +151,7 @@ namespace {
 
 std::string FindCompiler() {
   const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "/usr/bin");
+  std::stringstream dirs(path != nullptr ? path : "");
   std::string dir;
   std::vector<std::string> folders;
   while (std::getline(dirs, dir, ':')) folders.push_back(dir);
@@ -211,8 +205,8 @@ TEST(GlideLoader, LoadsARealSharedLibrary) {
   EXPECT_EQ(IsDirect3DActive(), 0);
   ASSERT_EQ(Device3DCount, 1);
   EXPECT_STREQ(Device3DList[0].deviceName, "Glide 2.x");
-  for (int i = 0; i < GLIDE_LIBRARY_CALLS; ++i) EXPECT_NE(Entry(i), nullptr) << GlideCallName(i);
-  for (int i = GLIDE_LIBRARY_CALLS; i < GLIDE_TABLE_SIZE; ++i) EXPECT_EQ(Entry(i), nullptr);
+  for (int i = 0; i < GLIDE_LIBRARY_CALLS; ++i) EXPECT_NE(TableEntry(i), nullptr) << GlideCallName(i);
+  for (int i = GLIDE_LIBRARY_CALLS; i < GLIDE_TABLE_SIZE; ++i) EXPECT_EQ(TableEntry(i), nullptr);
 
   StartGlide();
   GrHwConfiguration config{};

@@ -269,20 +269,20 @@ TEST_F(DeviceTest, TheForceDeviceRecordsClampedEffects) {
   push.direction[0] = -70000;
   push.magnitude = 25000;
   push.duration_ms = 1;  // not named by the flags: stays 250
-  ASSERT_EQ(SetEffectParameters(effect, &push, DIEP_DIRECTION | DIEP_TYPESPECIFICPARAMS | DIEP_START), DI_OK);
+  ASSERT_EQ(SetEffectParameters(effect, &push, DIEP_DIRECTION | DIEP_TYPEPARAMS | DIEP_START), DI_OK);
   ASSERT_EQ(ForceRecordCount(), 2);
   const ForceRecord* r = GetForceRecord(1);
   EXPECT_EQ(r->operation, FORCE_SET);
   EXPECT_EQ(r->joystick, 0);
   EXPECT_EQ(r->effect, 0);
-  EXPECT_EQ(r->flags, DIEP_DIRECTION | DIEP_TYPESPECIFICPARAMS | DIEP_START);
+  EXPECT_EQ(r->flags, DIEP_DIRECTION | DIEP_TYPEPARAMS | DIEP_START);
   EXPECT_EQ(r->params.direction[0], -70000);
   EXPECT_EQ(r->params.magnitude, 10000);
   EXPECT_EQ(r->params.duration_ms, 250u);
 
   // Playing needs the device in hand; an axis it lacks is refused.
   UnacquireDevice(joystick);
-  EXPECT_EQ(SetEffectParameters(effect, &push, DIEP_TYPESPECIFICPARAMS | DIEP_START), DIERR_NOTACQUIRED);
+  EXPECT_EQ(SetEffectParameters(effect, &push, DIEP_TYPEPARAMS | DIEP_START), DIERR_NOTACQUIRED);
   ConstantForceParams bad_axis = jolt;
   bad_axis.axes[1] = DIJOFS_RZ;
   ForceEffectRef refused = nullptr;

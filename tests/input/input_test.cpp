@@ -296,7 +296,6 @@ TEST_F(InputTest, TheJoystickInPlayWritesTheBoundKeys) {
   EXPECT_EQ(JoyAxisX, 0);
   EXPECT_EQ(JoyAxisY, 0);
   EXPECT_EQ(AnalogueJoystickActive, 0);
-  EXPECT_EQ(AnalogSteer, 0);
 }
 
 TEST_F(InputTest, JoystickControlsHaveEdges) {
@@ -562,7 +561,7 @@ TEST_F(ForceFeedbackTest, AnImpactIsSentOnceAlongXWithItsLengthClamped) {
     const ForceRecord* r = Last();
     EXPECT_EQ(r->operation, FORCE_SET);
     EXPECT_EQ(r->effect, 0);
-    EXPECT_EQ(r->flags, DIEP_DIRECTION | DIEP_TYPESPECIFICPARAMS | DIEP_START);
+    EXPECT_EQ(r->flags, DIEP_DIRECTION | DIEP_TYPEPARAMS | DIEP_START);
     EXPECT_EQ(r->params.direction[0], c.feedback);
     EXPECT_EQ(r->params.direction[1], 0);
     EXPECT_EQ(r->params.magnitude, c.magnitude);
@@ -613,7 +612,7 @@ TEST_F(ForceFeedbackTest, TheConstantForceIsOneSteadyUpdate) {
     ASSERT_EQ(PollInput(), 1);
     ASSERT_EQ(NewForceRecords(), 1);
     EXPECT_EQ(Last()->effect, 1);
-    EXPECT_EQ(Last()->flags, DIEP_TYPESPECIFICPARAMS | DIEP_START);
+    EXPECT_EQ(Last()->flags, DIEP_TYPEPARAMS | DIEP_START);
     EXPECT_EQ(Last()->params.magnitude, c[1]);
     EXPECT_EQ(Last()->params.direction[0], 1);
     EXPECT_EQ(ConstantForcePending, 0);

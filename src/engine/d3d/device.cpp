@@ -353,26 +353,26 @@ IDirectDraw* GetDirectDrawInterface(GUID* adapter, int32_t) {
   return dd;
 }
 
-IDirectDraw4* GetDirectDraw4Interface(IDirectDraw* dd) {
-  D3DTrace("GetDirectDraw4Interface()");
-  if (dd == nullptr) return nullptr;
-  IDirectDraw4* dd4 = nullptr;
-  if (!Succeeded(dd->QueryInterface(IID_IDirectDraw4, reinterpret_cast<void**>(&dd4)))) {
-    D3DTrace("QueryInterface(IID_IDirectDraw4) failed");
+// Another interface of `from` (null gives null), tracing `name` and, on failure, `failure`.
+template <typename T>
+static T* QueryFace(IDirectDraw4* from, REFIID iid, const char* name, const char* failure) {
+  D3DTrace(name);
+  if (from == nullptr) return nullptr;
+  T* face = nullptr;
+  if (!Succeeded(from->QueryInterface(iid, reinterpret_cast<void**>(&face)))) {
+    D3DTrace(failure);
     return nullptr;
   }
-  return dd4;
+  return face;
+}
+
+IDirectDraw4* GetDirectDraw4Interface(IDirectDraw* dd) {
+  return QueryFace<IDirectDraw4>(dd, IID_IDirectDraw4, "GetDirectDraw4Interface()",
+                                 "QueryInterface(IID_IDirectDraw4) failed");
 }
 
 IDirect3D3* GetDirect3D3Interface(IDirectDraw4* dd4) {
-  D3DTrace("GetDirect3D3Interface()");
-  if (dd4 == nullptr) return nullptr;
-  IDirect3D3* d3d3 = nullptr;
-  if (!Succeeded(dd4->QueryInterface(IID_IDirect3D3, reinterpret_cast<void**>(&d3d3)))) {
-    D3DTrace("QueryInterface(IID_IDirect3D2) failed");
-    return nullptr;
-  }
-  return d3d3;
+  return QueryFace<IDirect3D3>(dd4, IID_IDirect3D3, "GetDirect3D3Interface()", "QueryInterface(IID_IDirect3D2) failed");
 }
 
 IDirect3DDevice3* GetDirect3DDevice3Interface(IDirect3D3* d3d3, GUID* device, IDirectDrawSurface4* target) {
