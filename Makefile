@@ -25,7 +25,8 @@ test: deps
 	@cmake --build build-test -j $(JOBS)
 	@cd build-test && TAVREN_HEADLESS=1 ctest -j $(JOBS) --output-on-failure --no-tests=error
 
-bench: deps
+bench:
+	@scripts/install-deps bench
 	@cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTAVREN_BENCH=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	@cd build-bench && for b in bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done

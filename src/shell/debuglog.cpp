@@ -373,16 +373,13 @@ void DrawGlyph(const DebugTarget& target, int64_t x, int64_t y, uint8_t glyph, u
   }
 }
 
-// Glide's "whatever the buffer holds" write mode.
-constexpr GrLfbWriteMode_t kAnyWriteMode = 0xFF;
-
 // Locks the back buffer for writing. The lock gives the first pixel and the
 // row stride; the buffer is the 3D screen's size.
 int LockDebugTarget(DebugTarget* target) {
   if (GlideTable.grLfbLock == nullptr) return 0;
   GrLfbInfo_t info{};
   info.size = sizeof info;
-  if (!GlideTable.grLfbLock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER, kAnyWriteMode, GR_ORIGIN_UPPER_LEFT, FXFALSE,
+  if (!GlideTable.grLfbLock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER, GR_LFBWRITEMODE_ANY, GR_ORIGIN_UPPER_LEFT, FXFALSE,
                             &info) ||
       info.lfbPtr == nullptr) {
     return 0;
