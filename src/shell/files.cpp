@@ -1,7 +1,5 @@
 #include "shell/files.h"
 
-#include <mntent.h>
-
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "engine/screen3d.h"
+#include "platform/drives.h"
 #include "platform/paths.h"
 #include "shell/calltrace.h"
 #include "shell/debuglog.h"
@@ -29,7 +28,7 @@ int32_t ReadFileProgressShortReads = 0;
 
 size_t (*ReadFileBlock)(void* dest, size_t size, size_t count, FILE* file) = std::fread;
 
-const char* CdMountTablePath = MOUNTED;
+const char* CdMountTablePath = DefaultMountTablePath();
 
 // --- loading bar -----------------------------------------------------------
 
@@ -202,14 +201,7 @@ static bool IsRegularFile(const std::string& path) {
 // The CD roots in search order: the mounted optical file systems, then the
 // extra data folders.
 static std::vector<std::string> ListCdRoots() {
-  std::vector<std::string> roots;
-  if (FILE* table = setmntent(CdMountTablePath, "r")) {
-    while (mntent* entry = getmntent(table)) {
-      if (std::strcmp(entry->mnt_type, "iso9660") == 0 || std::strcmp(entry->mnt_type, "udf") == 0)
-        roots.emplace_back(entry->mnt_dir);
-    }
-    endmntent(table);
-  }
+  std::vector<std::string> roots = ListOpticalDriveRoots(CdMountTablePath);
   if (const char* extra = std::getenv("TAVREN_CD_PATH")) {
     std::string folder;
     for (const char* p = extra;; ++p) {
