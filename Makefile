@@ -13,7 +13,7 @@ deps:
 
 release: deps
 	@cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build build -j $(JOBS)
+	@cmake --build build -j $(JOBS) --target tavren tavren-datakit
 
 run: release
 	@rm -rf build/demo

@@ -281,7 +281,9 @@ TEST(FatalFilterDeathTest, ARealFaultRunsTheFilter) {
   EXPECT_EXIT(
       {
         SetUnhandledExceptionFilter(LoudFilter);
-        *reinterpret_cast<volatile int*>(static_cast<uintptr_t>(16)) = 1;
+        // The address comes through a volatile so that no optimiser sees the fault coming.
+        volatile uintptr_t address = 16;
+        *reinterpret_cast<volatile int*>(address) = 1;
       },
       ::testing::KilledBySignal(SIGSEGV), "filter ran for 11");
 }
