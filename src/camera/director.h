@@ -16,6 +16,7 @@ enum : int32_t {
 };
 
 constexpr int DIRECTOR_STATE_WORDS = 17;
+constexpr int DIRECTOR_STATE_USER_CAMERAS = 12;  // non-zero: the replay has user cameras
 
 extern int32_t DirectorMode;                         // 0 = normal play
 extern int32_t DirectorState[DIRECTOR_STATE_WORDS];  // the director's state block

@@ -1,16 +1,35 @@
 #include "camera/replays.h"
 
+#include <cstdio>
+
+#include "platform/paths.h"
+
 // not built yet
 uint8_t ReplayMode = REPLAY_NONE;
 int32_t ChaseRecording = 0;
 int32_t ChasePlayback = 0;
 int32_t ChaseLeaderStreamEnded = 0;
+int32_t ReplayCameraCar = 0;
+int32_t ChaseLeaderFrameCount = 0;
 
 // not built yet
 void InitReplays() {}
 
+// Until replays are read, a replay "loads" when its settings file is there:
+// the user's copy first, then the built-in demo's.
 // not built yet
-int32_t LoadReplay(const char*) { return 0; }
+int32_t LoadReplay(const char* name) {
+  if (name == nullptr || name[0] == '\0') return 0;
+  for (const char* folder : {"ReplayData\\User\\", "ReplayData\\Demo\\"}) {
+    char path[128];
+    std::snprintf(path, sizeof path, "%s%.64s.CFG", folder, name);
+    FILE* file = OpenGameFile(path, "rb");
+    if (file == nullptr) continue;
+    std::fclose(file);
+    return 1;
+  }
+  return 0;
+}
 
 // not built yet
 void LoadReplayPads() {}

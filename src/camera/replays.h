@@ -15,6 +15,8 @@ extern uint8_t ReplayMode;
 extern int32_t ChaseRecording;          // a chase leader is being recorded
 extern int32_t ChasePlayback;           // a chase mission plays a recorded leader (slot 65)
 extern int32_t ChaseLeaderStreamEnded;  // the leader's recorded stream has ended
+extern int32_t ReplayCameraCar;         // the car slot the recording's camera follows
+extern int32_t ChaseLeaderFrameCount;   // length of the recorded leader's stream in frames
 
 // Level start: clears all replay state.
 void InitReplays();

@@ -1,6 +1,7 @@
 #include "car/carmodels.h"
 
 // not built yet
+int32_t PlayerCarType = 0;
 TextureArea* CarShineArea = nullptr;
 uint8_t CarShinePolygons[12][368] = {};
 

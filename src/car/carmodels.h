@@ -5,6 +5,7 @@
 
 struct TextureArea;
 
+extern int32_t PlayerCarType;              // the player's car model (1 with the bomb box)
 extern TextureArea* CarShineArea;           // "CARSHINE", null when the level has none
 extern uint8_t CarShinePolygons[12][368];   // per model slot and polygon: 1 or 2 when shiny
 

@@ -2,6 +2,7 @@
 
 // not built yet
 int32_t SteeringFeedback = 0;
+int32_t PlayerCarHitFlag = 0;
 
 // not built yet
 void StepCarPhysics() {}

@@ -2,6 +2,7 @@
 
 // not built yet
 int32_t FullscreenMapShown = 0;
+uint8_t* OverviewMap = nullptr;
 
 // not built yet
 void UpdateMapPulse() {}

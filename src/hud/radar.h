@@ -4,6 +4,7 @@
 #include <cstdint>
 
 extern int32_t FullscreenMapShown;  // the pause menu shows the full-screen map
+extern uint8_t* OverviewMap;        // the level's overview map picture (AllocMemory)
 
 // Per tick: the blink phase of the radar or the full-screen map.
 void UpdateMapPulse();

@@ -2,6 +2,8 @@
 
 // not built yet
 int32_t CutSceneActive = 0;
+int32_t CutSceneRequested = 0;
+int32_t CutSceneEndCountdown = 0;
 
 // not built yet
 void ProcessCutScene(int32_t) {}

@@ -13,11 +13,19 @@ int32_t TrainingModeNumber = 0;
 int32_t MissionPassFilm = -1;
 int32_t MissionPassMessage = -1;
 PlayerStartRecord MStart = {}, MNext = {};
+char MissionLevelName[MISSION_LEVEL_NAME_SIZE] = {};
+int32_t MissionMessageNumbers[2] = {-1, -1};
+MissionTimer* MissionTimers = nullptr;
 int32_t CHASEHQMODE = 0, DO_PUPPY_DOG_COP = 0, COPS_BATTERPLAYER = 0, DAMAGESCALE = 100;
 int32_t NEXTSCRIPT = 0, DEMOSCRIPT = 0, TRYITSCRIPT = 0;
 
 // not built yet
-void LoadMission(int32_t) {}
+void (*MissionKeywordsAtLoad)() = nullptr;
+
+// not built yet
+void LoadMission(int32_t) {
+  if (MissionKeywordsAtLoad != nullptr) MissionKeywordsAtLoad();
+}
 
 // not built yet
 void UpdateMission() {}

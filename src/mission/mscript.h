@@ -35,6 +35,13 @@ extern int32_t TrainingModeNumber;
 extern int32_t MissionPassFilm;       // -1 none
 extern int32_t MissionPassMessage;    // -1 none
 extern PlayerStartRecord MStart, MNext;
+// Byte offset in a PlayerStartRecord of the six damage zones and the damage total.
+constexpr int PLAYER_START_DAMAGE_OFFSET = 28;
+// The level named by LOADMAP, under "Levels\"; empty: the city's own level.
+constexpr int MISSION_LEVEL_NAME_SIZE = 32;
+extern char MissionLevelName[MISSION_LEVEL_NAME_SIZE];
+extern int32_t MissionMessageNumbers[2];  // the script's two answerphone message numbers, -1 none
+extern MissionTimer* MissionTimers;       // the mission's clocks (the first is the mission timer); null until loaded
 
 // Mission-script variables that game start resets or keeps.
 extern int32_t CHASEHQMODE, DO_PUPPY_DOG_COP, COPS_BATTERPLAYER, DAMAGESCALE;
@@ -42,6 +49,9 @@ extern int32_t NEXTSCRIPT, DEMOSCRIPT, TRYITSCRIPT;
 
 // Resets the mission state and compiles "Scripts\Missions\Mission%d.dms".
 void LoadMission(int32_t mission);
+// Until scripts compile, what a script's keywords would set at load time comes
+// from here (null: nothing); LoadMission calls it.
+extern void (*MissionKeywordsAtLoad)();
 // Per tick (and once at level start): runs the mission script and its checks.
 void UpdateMission();
 // Game end: frees the compiled mission and its data.

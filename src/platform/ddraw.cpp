@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/ddraw_present.h"
+#include "platform/raster.h"
 #include "platform/window_backend.h"
 
 // --- identifiers --------------------------------------------------------------
@@ -354,19 +355,22 @@ void StorePixel(uint8_t* p, int32_t bytes, uint32_t value) {
   }
 }
 
+// The first row of the rectangle pixel by pixel, the others copied from it.
 void FillRect(IDirectDrawSurface4* s, const RECT& r, uint32_t value) {
   const int32_t bpp = s->bytes_per_pixel;
-  for (int32_t y = r.top; y < r.bottom; ++y) {
-    uint8_t* row = s->memory.data() + static_cast<size_t>(y) * static_cast<size_t>(s->pitch);
-    for (int32_t x = r.left; x < r.right; ++x) StorePixel(row + static_cast<size_t>(x) * bpp, bpp, value);
-  }
+  const size_t left = static_cast<size_t>(r.left) * static_cast<size_t>(bpp);
+  const size_t bytes = static_cast<size_t>(r.right - r.left) * static_cast<size_t>(bpp);
+  uint8_t* first = s->memory.data() + static_cast<size_t>(r.top) * static_cast<size_t>(s->pitch) + left;
+  for (int32_t x = r.left; x < r.right; ++x) StorePixel(first + static_cast<size_t>(x - r.left) * bpp, bpp, value);
+  for (int32_t y = r.top + 1; y < r.bottom; ++y)
+    std::memcpy(s->memory.data() + static_cast<size_t>(y) * static_cast<size_t>(s->pitch) + left, first, bytes);
+  ++s->version;
 }
 
 void FillDepth(IDirectDrawSurface4* s, const RECT& r, float z) {
-  for (int32_t y = r.top; y < r.bottom; ++y) {
-    uint8_t* row = s->memory.data() + static_cast<size_t>(y) * static_cast<size_t>(s->pitch);
-    for (int32_t x = r.left; x < r.right; ++x) std::memcpy(row + static_cast<size_t>(x) * 4, &z, 4);
-  }
+  uint32_t bits = 0;
+  std::memcpy(&bits, &z, 4);
+  FillRect(s, r, bits);
 }
 
 void PresentRect(const IDirectDrawSurface4* s, RECT r) {
@@ -665,6 +669,7 @@ HRESULT IDirectDrawSurface4::Lock(RECT* rect, DDSURFACEDESC2* desc, uint32_t, vo
   if (r.left < 0 || r.top < 0 || r.right > width || r.bottom > height || r.left >= r.right || r.top >= r.bottom)
     return DDERR_INVALIDRECT;
   locked = 1;
+  ++version;  // whoever locks may write
   Describe(*this, desc);
   desc->dwFlags |= DDSD_LPSURFACE;
   desc->lpSurface = memory.data() + static_cast<size_t>(r.top) * static_cast<size_t>(pitch) +
@@ -728,6 +733,7 @@ HRESULT IDirectDrawSurface4::Blt(RECT* dst, IDirectDrawSurface4* src, RECT* src_
   if (visible && ClipperWindowRect(this, &window)) visible = Intersect(&clipped, window);
   LayerState& s = Layer();
 
+  ++version;
   if (flags & DDBLT_COLORFILL) {
     if (fx == nullptr) return DDERR_INVALIDPARAMS;
     ++s.stats.colour_fills;
@@ -784,6 +790,8 @@ HRESULT IDirectDrawSurface4::Flip(IDirectDrawSurface4*, uint32_t) {
   memory = std::move(chain.front()->memory);
   for (size_t i = 0; i + 1 < chain.size(); ++i) chain[i]->memory = std::move(chain[i + 1]->memory);
   chain.back()->memory = std::move(old_front);
+  ++version;
+  for (IDirectDrawSurface4* b : chain) ++b->version;
   ++Layer().stats.flips;
   PresentPrimary(this);
   return DD_OK;
@@ -799,6 +807,7 @@ HRESULT IDirectDrawSurface4::SetPalette(IDirectDrawPalette* p) {
   if (CallFails(DD_CALL_SET_PALETTE)) return DDERR_GENERIC;
   if (p != nullptr && !IsPal8(format)) return DDERR_INVALIDPIXELFORMAT;
   Hold(palette, p);
+  ++version;
   return DD_OK;
 }
 
@@ -835,6 +844,7 @@ HRESULT IDirectDrawPalette::SetEntries(uint32_t, uint32_t start, uint32_t count,
   if (CallFails(DD_CALL_SET_ENTRIES)) return DDERR_GENERIC;
   if (from == nullptr || start > 256 || count > 256 - start) return DDERR_INVALIDPARAMS;
   std::memcpy(entries + start, from, count * sizeof(PALETTEENTRY));
+  ++version;
   return DD_OK;
 }
 HRESULT IDirectDrawPalette::GetEntries(uint32_t, uint32_t start, uint32_t count, PALETTEENTRY* to) {
@@ -1015,7 +1025,7 @@ HRESULT IDirect3DDevice3::SetRenderState(D3DRENDERSTATETYPE state, uint32_t valu
     stage_state[0][D3DTSS_MAGFILTER] = value == D3DFILTER_LINEAR ? D3DTFG_LINEAR : D3DTFG_POINT;
   if (state == D3DRENDERSTATE_TEXTUREMIN)
     stage_state[0][D3DTSS_MINFILTER] = value == D3DFILTER_LINEAR ? D3DTFN_LINEAR : D3DTFN_POINT;
-  // not built yet
+  // Every state is read afresh by the next DrawPrimitive; FLUSHBATCH has nothing to flush.
   return D3D_OK;
 }
 
@@ -1029,7 +1039,6 @@ HRESULT IDirect3DDevice3::SetTextureStageState(uint32_t stage, D3DTEXTURESTAGEST
   if (stage >= D3D_STAGE_COUNT || state >= D3D_STAGE_STATE_COUNT) return DDERR_INVALIDPARAMS;
   ++Layer().stats.stage_state_changes;
   stage_state[stage][state] = value;
-  // not built yet
   return D3D_OK;
 }
 
@@ -1043,7 +1052,6 @@ HRESULT IDirect3DDevice3::SetTexture(uint32_t stage, IDirect3DTexture2* texture)
   if (stage >= D3D_STAGE_COUNT) return DDERR_INVALIDPARAMS;
   ++Layer().stats.set_texture_calls;
   Hold(textures[stage], texture);
-  // not built yet
   return D3D_OK;
 }
 
@@ -1052,11 +1060,16 @@ HRESULT IDirect3DDevice3::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t fvf, voi
   if (fvf != D3DFVF_TLVERTEX || (type != D3DPT_TRIANGLELIST && type != D3DPT_LINELIST)) return DDERR_INVALIDPARAMS;
   if (count > 0 && vertices == nullptr) return DDERR_INVALIDPARAMS;
   if (!in_scene) return D3DERR_INVALIDCALL;
+  if (target == nullptr) return D3DERR_INVALIDCALL;
+  if (target->lost || (target->depth != nullptr && target->depth->lost)) return DDERR_SURFACELOST;
+  if (target->locked) return DDERR_SURFACEBUSY;
   DDStats& stats = Layer().stats;
   ++stats.draw_primitive_calls;
   if (type == D3DPT_TRIANGLELIST) stats.triangles += count / 3;
   else stats.lines += count / 2;
-  // not built yet
+  stats.pixels += RasterDraw(this, type, static_cast<const D3DTLVERTEX*>(vertices), count);
+  ++target->version;
+  if (target->depth != nullptr) ++target->depth->version;
   return D3D_OK;
 }
 
@@ -1254,3 +1267,5 @@ void DDTestSetActiveWindow(WindowHandle window) {
 }
 
 void DDTestSetPitchPadding(int32_t bytes) { Layer().pitch_padding = std::clamp(bytes, 0, 4096); }
+
+void DDTestSetDither(int32_t enabled) { RasterSetDither(enabled); }

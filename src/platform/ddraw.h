@@ -17,6 +17,31 @@
 // them (DDTestSetAdapters): a hardware RGB device that passes the game's device
 // checks, with A1R5G5B5 as its only texture format, one float depth format,
 // and render targets in R5G6B5 (16-bit modes) or X8R8G8B8 (32-bit).
+//
+// What the rasterizer draws (src/platform/raster*.cpp), for the code that sets
+// the device's states:
+// - TL triangle lists and 2-vertex line lists, clipped to the current
+//   viewport's rectangle (cut to the surface); triangles with a non-finite
+//   position or an rhw that is not above 0 are dropped; CULLMODE CW and CCW
+//   cull, NONE draws both windings.
+// - Depth: ZENABLE (any non-zero value is a plain z-buffer), ZFUNC (all eight),
+//   ZWRITEENABLE; sz is clamped to [0, 1] at every pixel, nothing is clipped by z.
+// - Stage 0 only. COLOROP DISABLE gives the diffuse colour and alpha;
+//   SELECTARG1, SELECTARG2 and MODULATE combine DIFFUSE (or CURRENT), TEXTURE
+//   and TFACTOR (D3DRENDERSTATE_TEXTUREFACTOR, 0xAARRGGBB); ALPHAOP and its
+//   arguments likewise. TEXTURE with no texture bound reads opaque white.
+//   A constant source alpha for SRCALPHA blending: ALPHAOP SELECTARG1 with
+//   ALPHAARG1 TFACTOR and the alpha in TEXTUREFACTOR's top byte.
+// - Textures: power-of-two sizes, wrap addressing, MAGFILTER/MINFILTER point or
+//   linear (texel centres at half-integers), 5-bit channels widened by
+//   repeating their top bits. The rasterizer keeps a converted copy of each
+//   texture, renewed after every Lock or Blt of its surface (and SetEntries of
+//   its palette): write texels through Lock, not straight into `memory`.
+// - ALPHATESTENABLE, ALPHAFUNC (all eight), ALPHAREF (0..255); ALPHABLENDENABLE
+//   with SRCBLEND/DESTBLEND ZERO .. INVDESTCOLOR; render targets have no alpha
+//   (DESTALPHA reads 1). All arithmetic in 8 bits per channel, then quantised.
+// - DITHERENABLE: a 4x4 ordered dither on 16-bit targets; DDTestSetDither(0)
+//   switches it off everywhere, for tests that compare exact pixels.
 #pragma once
 
 #include <cstdint>
@@ -426,6 +451,11 @@ struct IDirectDrawSurface4 {
   int32_t width = 0, height = 0, pitch = 0, bytes_per_pixel = 0;
   DDPIXELFORMAT format{};
   std::vector<uint8_t> memory;          // rows `pitch` bytes apart (depth: floats)
+  uint32_t version = 0;                 // bumped whenever the memory may have changed
+  std::vector<uint32_t> raster_texels;  // the rasterizer's converted copy of a texture
+  uint32_t raster_version = 0;          // `version` (+1) the copy was made from; 0: none
+  const IDirectDrawPalette* raster_palette = nullptr;
+  uint32_t raster_palette_version = 0;
   std::vector<IDirectDrawSurface4*> chain;  // a front buffer's back buffers, in flip order (held)
   IDirectDrawSurface4* depth = nullptr; // the attached z-buffer (held)
   IDirectDrawClipper* clipper = nullptr;
@@ -451,6 +481,7 @@ struct IDirectDrawPalette {
   HRESULT GetEntries(uint32_t flags, uint32_t start, uint32_t count, PALETTEENTRY* entries);
 
   uint32_t refs = 1;
+  uint32_t version = 0;  // bumped by SetEntries
   PALETTEENTRY entries[256] = {};
 };
 
@@ -658,3 +689,6 @@ void DDTestSetActiveWindow(WindowHandle window);
 // Extra bytes at the end of every row of new surfaces (0 by default), to catch
 // code that ignores the pitch.
 void DDTestSetPitchPadding(int32_t bytes);
+// 1 (the default): DITHERENABLE dithers 16-bit targets; 0: never, so drawn
+// pixels can be compared exactly.
+void DDTestSetDither(int32_t enabled);

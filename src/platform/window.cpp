@@ -106,22 +106,45 @@ WindowHandle CreatePopupWindow(const char* class_name, const char* title, int32_
   return &g_window;
 }
 
+static bool IsOpenWindow(WindowHandle window) { return window == &g_window && g_window.open; }
+
 int ShowPlatformWindow(WindowHandle window, int32_t show_command) {
-  if (window != &g_window || !g_window.open) return 0;
+  if (!IsOpenWindow(window)) return 0;
   int was_visible = g_visible;
   g_visible = show_command != SW_HIDE;
   Backend().show_window(g_visible);
+  if (show_command == SW_MAXIMIZE) Backend().maximise_window();
   return was_visible;
 }
 
-int MovePlatformWindow(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height) {
-  if (window != &g_window || !g_window.open) return 0;
-  Backend().move_window(x, y, width, height);
+int MoveWindow(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height, int32_t repaint) {
+  if (!IsOpenWindow(window) || width <= 0 || height <= 0) return 0;
+  Backend().move_window(x, y, width, height, repaint != 0);
   return 1;
 }
 
+// One pair of the window's geometry: its client size (origin false) or its
+// place on the desktop (origin true); the outputs are left alone on failure.
+static int GetWindowGeometryPair(WindowHandle window, bool origin, int32_t* first, int32_t* second) {
+  int32_t w = 0, h = 0, x = 0, y = 0;
+  if (!IsOpenWindow(window) || !Backend().get_geometry(&w, &h, &x, &y)) return 0;
+  if (first != nullptr) *first = origin ? x : w;
+  if (second != nullptr) *second = origin ? y : h;
+  return 1;
+}
+
+int GetWindowClientSize(WindowHandle window, int32_t* width, int32_t* height) {
+  return GetWindowGeometryPair(window, false, width, height);
+}
+
+int GetWindowScreenOrigin(WindowHandle window, int32_t* x, int32_t* y) {
+  return GetWindowGeometryPair(window, true, x, y);
+}
+
+WindowHandle GetActivePlatformWindow() { return g_window.open && g_focused ? &g_window : nullptr; }
+
 int DestroyPlatformWindow(WindowHandle window) {
-  if (window != &g_window || !g_window.open) return 0;
+  if (!IsOpenWindow(window)) return 0;
   SendWindowMessage(window, WM_DESTROY, 0, 0);
   Backend().close_window();
   g_window.open = 0;

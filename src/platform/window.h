@@ -48,7 +48,7 @@ constexpr uint32_t HighWord(uintptr_t v) { return static_cast<uint32_t>((v >> 16
 
 // Window class styles and show commands (recorded; they change nothing here).
 enum : uint32_t { CS_VREDRAW = 0x0001, CS_HREDRAW = 0x0002 };
-enum : int32_t { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOW = 5 };
+enum : int32_t { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_MAXIMIZE = 3, SW_SHOW = 5 };
 
 struct WindowClassInfo {
   uint32_t style;
@@ -82,11 +82,24 @@ int RegisterWindowClass(const WindowClassInfo& info);
 WindowHandle CreatePopupWindow(const char* class_name, const char* title, int32_t x, int32_t y,
                                int32_t width, int32_t height, AppHandle instance);
 
-// Shows (or hides, SW_HIDE) the window; returns 1 when it was visible before.
+// Shows (or hides, SW_HIDE) the window; SW_MAXIMIZE also makes it cover the
+// desktop. Returns 1 when it was visible before.
 int ShowPlatformWindow(WindowHandle window, int32_t show_command);
 
-// Moves and sizes the window; returns 1, 0 for no window.
-int MovePlatformWindow(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height);
+// Moves the window's top-left to (x, y) on the desktop and gives it a client
+// area of width x height; `repaint` asks for the window to be drawn again.
+// Returns 1, 0 for no window or a size below 1 x 1.
+int MoveWindow(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height, int32_t repaint);
+
+// The size of the window's client area (its left and top are 0); 1, or 0
+// (outputs untouched) for no window.
+int GetWindowClientSize(WindowHandle window, int32_t* width, int32_t* height);
+
+// Where the client area's top-left lies on the desktop; 1, or 0 for no window.
+int GetWindowScreenOrigin(WindowHandle window, int32_t* x, int32_t* y);
+
+// The window that has the focus: the main window while it is active, else null.
+WindowHandle GetActivePlatformWindow();
 
 // Sends WM_DESTROY to the procedure and closes the window; returns 1, 0 for no window.
 int DestroyPlatformWindow(WindowHandle window);

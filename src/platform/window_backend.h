@@ -9,7 +9,10 @@
 struct WindowBackend {
   int (*open_window)(const char* title, int32_t x, int32_t y, int32_t width, int32_t height);  // 1 or 0
   void (*show_window)(int visible);
-  void (*move_window)(int32_t x, int32_t y, int32_t width, int32_t height);
+  void (*move_window)(int32_t x, int32_t y, int32_t width, int32_t height, int repaint);
+  // The client area's size and its top-left on the desktop; 0 without a window.
+  int (*get_geometry)(int32_t* width, int32_t* height, int32_t* x, int32_t* y);
+  void (*maximise_window)();  // covers the desktop
   void (*close_window)();
   void (*pump_events)();  // turns pending window-system events into the calls below
   // Shows a box and waits for OK; returns 0 when the box could not be shown.

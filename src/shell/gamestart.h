@@ -17,17 +17,43 @@ extern Model* CleanWheelModel;
 extern Model* FastWheelModel;
 extern Model* DamagedWheelModel;
 
+constexpr int32_t ROAD_WETNESS_WET = 10000;
+constexpr int32_t CITY_COUNT = 7;
+// The loading bar of the motel level expects this many bytes.
+constexpr int32_t MOTEL_LOADING_BAR_TOTAL = 14714179;
+constexpr const char* MOTEL_PAGE_PALETTE_LIST = "LEVELS\\FLAT.D3D";
+// The start-position dump: slot 0's CarState at game end, some fields zeroed.
+constexpr const char* START_POSITION_FILE = "STARTPOS.X";
+
+// The bytes a city's level is expected to read, for the loading bar (city 0
+// and any unknown city: Miami's).
+int32_t CityLoadingBarTotal(int32_t city);
+// The city's page palette list; null for a city that has none.
+const char* CityPagePaletteList(int32_t city);
+// Starts the loading bar with `total` on the 640 x 480 rectangle (65, 430) to
+// (575, 460) scaled to the 3D screen.
+void StartLevelLoadingBar(int32_t total);
+
 // Starts COM, input, the language texts, sound and CD audio; returns 1.
 int32_t InitSystems();
 // Stops them; each step is harmless when its service never started.
 void ShutdownSystems();
 
 // Loads the level and sets up every subsystem of play; 1 when ready, 0 when a
-// demo replay or the level failed to load.
+// demo replay or the level failed to load. A failed start leaves the flags it
+// had changed as they were, the loading bar stopped, and nothing to play:
+// EndGame still runs after it and frees whatever was taken.
 int32_t StartGame();
-// Frees everything the level allocated.
+// Writes the start-position dump (when a level was loaded), frees everything
+// the level allocated, plays the film of a passed mission and frees the mission.
+// Every free accepts what was never allocated.
 void EndGame();
-// The motel level of the career hub; 1 or 0.
+// The motel level of the career hub; 1 or 0 (the level did not load).
 int32_t LoadMotelLevel();
-// Looks up the four wheel models after a level load.
+// Looks up the four wheel models after a level load; a missing one shows the
+// level-data box and the load goes on.
 void FindWheelModels();
+// Frees the level's lump buffers (as game end does; nothing calls it).
+void FreeLevelData();
+// Loads city 0's level without the rest of a game start (nothing calls it).
+void LoadDefaultCityMap();

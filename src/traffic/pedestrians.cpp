@@ -1,6 +1,9 @@
 #include "traffic/pedestrians.h"
 
 // not built yet
+int32_t PedestrianGameCounter = 0;
+
+// not built yet
 void InitPedestrians() {}
 
 // not built yet

@@ -1,6 +1,10 @@
 // Pedestrians and their motion-capture clips.
 #pragma once
 
+#include <cstdint>
+
+extern int32_t PedestrianGameCounter;  // the pedestrians' per-game count; cleared at game start
+
 // Level start: resets the pedestrian records for the pedestrian-count setting.
 void InitPedestrians();
 // Per tick: spawns and moves pedestrians.

@@ -9,6 +9,10 @@ extern int32_t DawnActive;       // the dawn sequence runs
 extern int32_t DuskActive;       // the dusk sequence runs
 extern int32_t LightningActive;
 extern int32_t NightLevel;       // 0..255 darkness: 0 by day, 128 at night
+// The sky models' colours at the start of dawn and dusk, and at night (r, g, b).
+extern uint8_t DawnSkyColour[3];
+extern uint8_t DuskSkyColour[3];
+extern uint8_t NightSkyColour[3];
 
 // AmbientLight + max(0, +-component of LightVector), each at most 1.0.
 extern float AxisIntensityPosX, AxisIntensityNegX;

@@ -8,6 +8,10 @@ int32_t CameraCell[2] = {};
 int32_t FocusRegion = 0;
 int32_t RegionCount = 0;
 uint8_t RegionTexturePageSets[1024][70] = {};
+CellSpanTable* ViewCellSpans = nullptr;
+uint8_t* VisibilityData = nullptr;
+int32_t WaterObjectCount = 0;
+int32_t BlendedObjectCount = 0;
 
 // not built yet
 void DrawMap(int32_t) {}

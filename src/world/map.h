@@ -29,6 +29,11 @@ extern int32_t FocusRegion;                              // map region of the fo
 extern int32_t RegionCount;                              // regions of the loaded level
 // Per region, 70 bytes: the first 64 list the region's texture pages (255 ends the list).
 extern uint8_t RegionTexturePageSets[1024][70];
+extern CellSpanTable* ViewCellSpans;  // the main view's span set (AllocMemory)
+extern uint8_t* VisibilityData;       // the level's cell visibility (AllocMemory)
+// This frame's deferred water surfaces and blended objects.
+extern int32_t WaterObjectCount;
+extern int32_t BlendedObjectCount;
 
 // Pass 0 (tick): map cells and the visible-cell mask; 1 (frame): also draws the
 // visible world cells.

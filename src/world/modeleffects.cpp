@@ -1,6 +1,9 @@
 #include "world/modeleffects.h"
 
 // not built yet
+int32_t PaletteCyclingActive = 0;
+
+// not built yet
 void InitModelEffects() {}
 
 // not built yet

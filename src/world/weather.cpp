@@ -4,7 +4,11 @@
 int32_t RainActive = 0;
 int32_t SnowActive = 0;
 int32_t WetRoadLightCount = 0;
-WeatherPool* ActiveWeatherPool = nullptr;
+struct WeatherPool {
+  int32_t count;  // drops in use
+};
+WeatherPool MainWeatherPool = {};
+WeatherPool* CurrentWeatherPool = &MainWeatherPool;
 
 // not built yet
 void InitRain(WeatherPool*) {}

@@ -8,7 +8,8 @@ struct WeatherPool;  // the pool of drops or flakes
 extern int32_t RainActive;          // rain in this level
 extern int32_t SnowActive;          // snow in this level
 extern int32_t WetRoadLightCount;   // entries in the wet-road light list
-extern WeatherPool* ActiveWeatherPool;
+extern WeatherPool MainWeatherPool;      // the drops or flakes of the main view
+extern WeatherPool* CurrentWeatherPool;  // the pool in use
 
 void InitRain(WeatherPool* pool);
 void InitSnow(WeatherPool* pool);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "d3d_session.h"
 #include "engine/d3d/device.h"
 #include "engine/glide.h"
 #include "engine_fakes.h"
@@ -219,18 +220,6 @@ TEST(DeviceEnumeration, AFailedAdapterEnumerationAddsNothing) {
 
 namespace {
 
-DDPIXELFORMAT Rgb16(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-  DDPIXELFORMAT f{};
-  f.dwSize = sizeof f;
-  f.dwFlags = DDPF_RGB | (a != 0 ? static_cast<uint32_t>(DDPF_ALPHAPIXELS) : 0u);
-  f.dwRGBBitCount = 16;
-  f.dwRBitMask = r;
-  f.dwGBitMask = g;
-  f.dwBBitMask = b;
-  f.dwRGBAlphaBitMask = a;
-  return f;
-}
-
 D3DDeviceInfo Choose(std::vector<DDPIXELFORMAT> formats) {
   D3DDeviceInfo info{};
   for (DDPIXELFORMAT& f : formats) EnumPixelFormat(&f, &info);
@@ -243,7 +232,7 @@ bool Same(const DDPIXELFORMAT& a, const DDPIXELFORMAT& b) { return std::memcmp(&
 
 TEST(PixelFormatChoice, PrefersOneFiveFiveFiveAndKeepsTheFirstOfEachOtherKind) {
   const DDPIXELFORMAT r565 = PixelFormatR5G6B5(), a1555 = PixelFormatA1R5G5B5(), pal8 = PixelFormatPal8();
-  const DDPIXELFORMAT x1555 = Rgb16(0x7C00, 0x03E0, 0x001F, 0);
+  const DDPIXELFORMAT x1555 = d3d_test::RgbFormat(0x7C00, 0x03E0, 0x001F, 0);
   DDPIXELFORMAT depth = PixelFormatFloatDepth(), depth_other = depth, rgb32 = PixelFormatX8R8G8B8();
   depth_other.dwFlags |= DDPF_ALPHAPIXELS;
 
@@ -275,7 +264,7 @@ TEST(PixelFormatChoice, AlphaBitsBelongToTheFormatThatHasThem) {
   // A format without an alpha mask after one with one-bit alpha (even on an
   // earlier device) is not taken for 1-5-5-5.
   Choose({PixelFormatA1R5G5B5()});
-  const DDPIXELFORMAT x1555 = Rgb16(0x7C00, 0x03E0, 0x001F, 0);
+  const DDPIXELFORMAT x1555 = d3d_test::RgbFormat(0x7C00, 0x03E0, 0x001F, 0);
   D3DDeviceInfo next = Choose({x1555, PixelFormatR5G6B5()});
   EXPECT_TRUE(Same(next.format16, PixelFormatR5G6B5()));
   EXPECT_EQ(next.foundFormats & FORMAT_FOUND_1555, 0u);

@@ -520,7 +520,9 @@ TEST_F(GameLoop, FullFrameDrawsInOrderWithFogOffAroundSkidsAndWeather) {
                    "DrawInterview", "DrawHud", "DrawReplayIndicator", "DrawDirector", "DrawPauseMenu",
                    "DrawCreditsRoll", "PrintClock", "PrintGameFps", "DrawDebugTextList",
                    "AssignLampFlareSlots", "End3DFrame"}));
-  EXPECT_EQ(g_fog_modes, (std::vector<int32_t>{GR_FOG_DISABLE, GR_FOG_WITH_TABLE, GR_FOG_DISABLE, GR_FOG_WITH_TABLE}));
+  // The frame opens with the fog table on, then turns it off around the skid marks and the weather.
+  EXPECT_EQ(g_fog_modes, (std::vector<int32_t>{GR_FOG_WITH_TABLE, GR_FOG_DISABLE, GR_FOG_WITH_TABLE, GR_FOG_DISABLE,
+                                               GR_FOG_WITH_TABLE}));
   EXPECT_EQ(WaterEnabled, 1);
   EXPECT_EQ(WetRoadLightCount, 0);
   EXPECT_EQ(FogEnabled, 1);
@@ -544,7 +546,8 @@ TEST_F(GameLoop, FogOptionOffTurnsTheFrameFogOffAndPutsItBack) {
   FogOptionEnabled = 0;
   FogEnabled = 1;
   Calls calls = Traced([] { RenderGameFrame(); });
-  EXPECT_TRUE(g_fog_modes.empty());
+  // Only the frame's own opening call, with fog off.
+  EXPECT_EQ(g_fog_modes, (std::vector<int32_t>{GR_FOG_DISABLE}));
   EXPECT_TRUE(Has(calls, "DrawSunAndLensFlare"));
   EXPECT_EQ(FogEnabled, 1);
 }
@@ -744,6 +747,9 @@ TEST(GameLoopQuit, ClosingTheWindowDuringAGameQuitsIt) {
   ASSERT_EQ(InitWindow(nullptr, 0), 1);
   DispatchPendingMessages();
   ASSERT_EQ(WindowActive, 1);
+  // The display opens as start-up opens it.
+  Select3DDevice(0, 0, 0);
+  ASSERT_EQ(Init3DHardware(), 1);
   ASSERT_EQ(Allocate3DHardware(MainWindow, 1, 0), 1);
   ScriptWindowEvent(2000, WINDOW_EVENT_CLOSE);
   RunMainMenu();

@@ -694,6 +694,8 @@ FxBool grSstWinOpen(WindowHandle window, GrScreenResolution_t resolution, GrScre
 }
 
 void grSstWinClose() {
+  // Triangles still batched belong to the device that goes.
+  DiscardTriangleBatches();
   EndD3DScene();
   ReleaseTexturePages();
   ReleaseInterface(D3DViewport);

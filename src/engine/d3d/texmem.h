@@ -5,6 +5,7 @@
 // table from the game's 1-5-5-5 texels to the device's 16-bit layout.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/glide.h"
@@ -45,8 +46,25 @@ extern uint16_t TexelConversionTable[65536];  // 1-5-5-5 to the device's format1
 int32_t CreateTexturePages();
 // Window closing: every emulated set, then every page.
 void ReleaseTexturePages();
-// Releases every emulated set (traced); CurrentPaletteId becomes -1.
+// Releases every emulated set (traced); CurrentPaletteId becomes -1, and no
+// page shows a set any more.
 void ReleaseEmulatedTextureSets();
+
+// The pages of one even page p: p and p + 1 become 8-bit pages; 1 or 0.
+int32_t PrepareEightBitPagePair(int32_t page);
+// Even page p becomes a 16-bit page (p + 1 is released unless 8-bit textures
+// are emulated); 1 or 0.
+int32_t PrepareSixteenBitPage(int32_t page);
+// Lets go of the page's surface, texture and palette.
+void ReleaseTexturePage(int32_t page);
+// Gives a real 8-bit page the shared palette; 1 (also when there is nothing to do) or 0.
+int32_t AttachPagePalette(int32_t page);
+// Copies 256 x 256 8-bit texels into the page; 1 or 0.
+int32_t LoadEightBitPage(const uint8_t* texels, int32_t page);
+// Copies 256 x 256 1-5-5-5 texels into the page, converted to the device's layout; 1 or 0.
+int32_t LoadSixteenBitPage(const uint16_t* texels, int32_t page);
+// The surface's texture interface (null for a null surface or a failure; traced).
+IDirect3DTexture2* GetDirect3DTexture2Interface(IDirectDrawSurface4* surface);
 
 // 0 when 8-bit textures are not emulated; else the set registered for `key`.
 int32_t FindEmulatedTexture(uint32_t key, EmulatedTexture** set);
@@ -57,8 +75,15 @@ int32_t AddEmulatedTextureVariant(EmulatedTexture* set, const uint8_t* texels, i
 void ReconvertEmulatedTexture(EmulatedTexture* set, const uint8_t* texels);
 // Copies finished device texels into the copies of the current palette.
 void CopyToCurrentVariant(EmulatedTexture* set, const uint16_t* pixels);
-// Binds the copy of a marked page for CurrentPaletteId (the flush).
+// Binds the copy of a marked page for CurrentPaletteId (the flush); a page
+// without a set binds no texture.
 void BindEmulatedPage(int32_t page);
+// Makes the node's 16-bit surface and its texture interface; 1 or 0.
+int32_t CreateEmulatedSurface(EmulatedTexture* node);
+// 256 x 256 palette indices to device texels through `palette` (256 x
+// 0x00RRGGBB), rows `pitch` bytes apart; no alpha bits are set.
+void ConvertPalettedTexels(const uint8_t* texels, const uint32_t* palette, uint8_t* destination, int32_t pitch);
+void CopyTexelRow(uint8_t* destination, const uint8_t* source, size_t bytes);
 
 void BuildTexelConversionTable();
 // 8 minus the length of the lowest run of set bits (8 for 0).

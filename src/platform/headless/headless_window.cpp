@@ -58,10 +58,36 @@ static void PumpEvents() {
   }
 }
 
-static int OpenWindow(const char*, int32_t, int32_t, int32_t, int32_t) { return 1; }
+// The window's place as a window system would keep it: the client area of a
+// borderless window is the whole window.
+struct HeadlessGeometry {
+  int32_t x, y, width, height;
+};
+static HeadlessGeometry g_geometry = {0, 0, 0, 0};
+static bool g_window_up = false;
+// What a maximised window covers: the headless desktop.
+static constexpr int32_t DESKTOP_WIDTH = 1024;
+static constexpr int32_t DESKTOP_HEIGHT = 768;
+
+static int OpenWindow(const char*, int32_t x, int32_t y, int32_t width, int32_t height) {
+  g_geometry = {x, y, width, height};
+  g_window_up = true;
+  return 1;
+}
 static void ShowWindow(int) {}
-static void MoveWindow(int32_t, int32_t, int32_t, int32_t) {}
-static void CloseWindow() {}
+static void MoveBackendWindow(int32_t x, int32_t y, int32_t width, int32_t height, int) {
+  g_geometry = {x, y, width, height};
+}
+static int GetGeometry(int32_t* width, int32_t* height, int32_t* x, int32_t* y) {
+  if (!g_window_up) return 0;
+  *width = g_geometry.width;
+  *height = g_geometry.height;
+  *x = g_geometry.x;
+  *y = g_geometry.y;
+  return 1;
+}
+static void MaximiseWindow() { g_geometry = {0, 0, DESKTOP_WIDTH, DESKTOP_HEIGHT}; }
+static void CloseWindow() { g_window_up = false; }
 static int ShowBox(const char* text, const char* caption, uint32_t, int) {
   PrintMessageBox(caption, text);
   return 1;
@@ -71,7 +97,8 @@ static int32_t GetScreenSaver() { return g_screen_saver; }
 static void SetScreenSaver(int32_t active) { g_screen_saver = active; }
 
 const WindowBackend& HeadlessWindowBackend() {
-  static const WindowBackend backend = {OpenWindow,  ShowWindow, MoveWindow,     CloseWindow,   PumpEvents,
-                                        ShowBox,     ShowCursor, GetScreenSaver, SetScreenSaver};
+  static const WindowBackend backend = {OpenWindow, ShowWindow,  MoveBackendWindow, GetGeometry,
+                                        MaximiseWindow, CloseWindow, PumpEvents, ShowBox,
+                                        ShowCursor, GetScreenSaver, SetScreenSaver};
   return backend;
 }

@@ -50,10 +50,33 @@ static void ShowWindow(int visible) {
   }
 }
 
-static void MoveWindow(int32_t x, int32_t y, int32_t width, int32_t height) {
+static void MoveBackendWindow(int32_t x, int32_t y, int32_t width, int32_t height, int) {
+  // A moved or resized window is presented again with the next frame, so the
+  // repaint request needs nothing more.
   if (g_sdl_window == nullptr) return;
+  // A maximised window ignores a new size until it is restored.
+  if (SDL_GetWindowFlags(g_sdl_window) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(g_sdl_window);
   SDL_SetWindowPosition(g_sdl_window, x, y);
   SDL_SetWindowSize(g_sdl_window, width, height);
+}
+
+// A borderless window: its client area is the whole window.
+static int GetGeometry(int32_t* width, int32_t* height, int32_t* x, int32_t* y) {
+  if (g_sdl_window == nullptr) return 0;
+  int w = 0, h = 0, px = 0, py = 0;
+  SDL_GetWindowSize(g_sdl_window, &w, &h);
+  SDL_GetWindowPosition(g_sdl_window, &px, &py);
+  *width = w;
+  *height = h;
+  *x = px;
+  *y = py;
+  return 1;
+}
+
+static void MaximiseWindow() {
+  if (g_sdl_window == nullptr) return;
+  SDL_MaximizeWindow(g_sdl_window);
+  SDL_RaiseWindow(g_sdl_window);
 }
 
 static void CloseWindow() {
@@ -127,7 +150,8 @@ static void SetScreenSaver(int32_t active) {
 }
 
 const WindowBackend& SdlWindowBackend() {
-  static const WindowBackend backend = {OpenWindow, ShowWindow, MoveWindow,     CloseWindow,   PumpEvents,
-                                        ShowBox,    ShowCursor, GetScreenSaver, SetScreenSaver};
+  static const WindowBackend backend = {OpenWindow, ShowWindow,  MoveBackendWindow, GetGeometry,
+                                        MaximiseWindow, CloseWindow, PumpEvents, ShowBox,
+                                        ShowCursor, GetScreenSaver, SetScreenSaver};
   return backend;
 }
