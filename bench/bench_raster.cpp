@@ -415,6 +415,7 @@ struct Mesa {
   }
 
   void Frame(const Stream& stream) {
+    glDepthMask(GL_TRUE);  // a clear obeys the write mask
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const std::vector<std::vector<GlVertex>>& vertices = converted[stream.name];
     for (size_t i = 0; i < stream.batches.size(); ++i) {
@@ -492,9 +493,14 @@ void BM_Mesa(benchmark::State& state, const Stream* s) {
 // Keeps each run's time per frame, for the comparison at the end.
 class ComparingReporter : public benchmark::ConsoleReporter {
  public:
+  ComparingReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) frame_ms[r.benchmark_name()] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min" && !r.error_occurred) {
+        std::string name = r.benchmark_name();
+        name = name.substr(0, name.find("/min_time"));
+        frame_ms[name] = r.GetAdjustedRealTime();
+      }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> frame_ms;
@@ -523,21 +529,33 @@ int main(int argc, char** argv) {
   setenv("LP_NUM_THREADS", "1", 1);
   setenv("TAVREN_HEADLESS", "1", 1);
   benchmark::Initialize(&argc, argv);
+  // Machines share their cores: each stream runs several times, and the
+  // fastest run of each renderer is the one compared.
+  auto fastest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
   for (const Stream& s : Streams()) {
-    benchmark::RegisterBenchmark(("raster/" + s.name).c_str(), BM_Ours, &s)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark(("osmesa/" + s.name).c_str(), BM_Mesa, &s)->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (const bool ours : {true, false})
+      benchmark::RegisterBenchmark(((ours ? "raster/" : "osmesa/") + s.name).c_str(), ours ? BM_Ours : BM_Mesa, &s)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->MinTime(0.1)
+          ->Repetitions(7)
+          ->ComputeStatistics("min", fastest)
+          ->DisplayAggregatesOnly(true);
   }
   MesaDevice();
   std::printf("Mesa renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   ComparingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%-10s %8s %8s %10s %12s %12s %8s\n", "stream", "tris", "pixels", "ours ms", "osmesa ms", "osmesa/ours",
-              "agree%");
+  // Rates from each renderer's fastest frame, pixels as ours wrote them.
+  std::printf("\n%-9s %6s %8s | %8s %9s %8s | %8s %9s %8s | %10s %6s\n", "stream", "tris", "pixels", "ours ms",
+              "Mtris/s", "Mpx/s", "Mesa ms", "Mtris/s", "Mpx/s", "Mesa/ours", "agree%");
   for (const Stream& s : Streams()) {
     const auto ours = reporter.frame_ms.find("raster/" + s.name), mesa = reporter.frame_ms.find("osmesa/" + s.name);
     if (ours == reporter.frame_ms.end() || mesa == reporter.frame_ms.end()) continue;
-    std::printf("%-10s %8u %8u %10.3f %12.3f %11.2fx %7.1f\n", s.name.c_str(), s.triangles, PixelsPerFrame[s.name],
-                ours->second, mesa->second, mesa->second / ours->second, Agreement(s));
+    const double px = PixelsPerFrame[s.name];
+    std::printf("%-9s %6u %8.0f | %8.3f %9.2f %8.1f | %8.3f %9.2f %8.1f | %9.2fx %6.1f\n", s.name.c_str(), s.triangles,
+                px, ours->second, s.triangles / ours->second / 1e3, px / ours->second / 1e3, mesa->second,
+                s.triangles / mesa->second / 1e3, px / mesa->second / 1e3, mesa->second / ours->second, Agreement(s));
   }
   benchmark::Shutdown();
   return 0;

@@ -309,7 +309,10 @@ IDirectDrawSurface4* MakeSurface(int32_t w, int32_t h, const DDPIXELFORMAT& form
   s->format.dwSize = sizeof(DDPIXELFORMAT);
   s->bytes_per_pixel = BytesPerPixel(format);
   s->pitch = ((w * s->bytes_per_pixel + 3) & ~3) + Layer().pitch_padding;
-  s->memory.assign(static_cast<size_t>(s->pitch) * static_cast<size_t>(h), 0);
+  // The rasterizer reads pixels in whole groups of four, up to 16 bytes past
+  // the last pixel it draws: spare bytes after the last row keep those reads
+  // inside the surface.
+  s->memory.assign(static_cast<size_t>(s->pitch) * static_cast<size_t>(h) + kRasterSlack, 0);
   Layer().surfaces.push_back(s);
   Born();
   return s;
@@ -1269,3 +1272,4 @@ void DDTestSetActiveWindow(WindowHandle window) {
 void DDTestSetPitchPadding(int32_t bytes) { Layer().pitch_padding = std::clamp(bytes, 0, 4096); }
 
 void DDTestSetDither(int32_t enabled) { RasterSetDither(enabled); }
+void DDTestSetSmallTriangleLanes(int32_t enabled) { RasterSetLaneLists(enabled); }

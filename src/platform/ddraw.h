@@ -33,15 +33,19 @@
 //   A constant source alpha for SRCALPHA blending: ALPHAOP SELECTARG1 with
 //   ALPHAARG1 TFACTOR and the alpha in TEXTUREFACTOR's top byte.
 // - Textures: power-of-two sizes, wrap addressing, MAGFILTER/MINFILTER point or
-//   linear (texel centres at half-integers), 5-bit channels widened by
+//   linear (texel centres at half-integers; MINFILTER for a triangle that
+//   covers more texels than pixels), 5-bit channels widened by
 //   repeating their top bits. The rasterizer keeps a converted copy of each
 //   texture, renewed after every Lock or Blt of its surface (and SetEntries of
 //   its palette): write texels through Lock, not straight into `memory`.
 // - ALPHATESTENABLE, ALPHAFUNC (all eight), ALPHAREF (0..255); ALPHABLENDENABLE
 //   with SRCBLEND/DESTBLEND ZERO .. INVDESTCOLOR; render targets have no alpha
 //   (DESTALPHA reads 1). All arithmetic in 8 bits per channel, then quantised.
-// - DITHERENABLE: a 4x4 ordered dither on 16-bit targets; DDTestSetDither(0)
+// - DITHERENABLE: a 4x4 ordered dither on 16-bit targets (offsets centred on
+//   zero; a blend then reads a 5-6-5 destination back at the middle of its
+//   step, so what a blend leaves unchanged stays unchanged); DDTestSetDither(0)
 //   switches it off everywhere, for tests that compare exact pixels.
+// - Rounding: the rasterizer rounds to nearest whatever mode its caller runs in.
 #pragma once
 
 #include <cstdint>
@@ -419,6 +423,9 @@ struct IDirectDraw4 {
   IDirect3D3* d3d = nullptr;  // the Direct3D interface once asked for (weak)
 };
 
+// Spare bytes after the last row of every surface's memory.
+constexpr size_t kRasterSlack = 16;
+
 struct IDirectDrawSurface4 {
   uint32_t AddRef();
   uint32_t Release();
@@ -450,7 +457,7 @@ struct IDirectDrawSurface4 {
   uint32_t caps = 0, caps2 = 0;
   int32_t width = 0, height = 0, pitch = 0, bytes_per_pixel = 0;
   DDPIXELFORMAT format{};
-  std::vector<uint8_t> memory;          // rows `pitch` bytes apart (depth: floats)
+  std::vector<uint8_t> memory;          // rows `pitch` bytes apart (depth: floats), then kRasterSlack spare bytes
   uint32_t version = 0;                 // bumped whenever the memory may have changed
   std::vector<uint32_t> raster_texels;  // the rasterizer's converted copy of a texture
   uint32_t raster_version = 0;          // `version` (+1) the copy was made from; 0: none
@@ -692,3 +699,7 @@ void DDTestSetPitchPadding(int32_t bytes);
 // 1 (the default): DITHERENABLE dithers 16-bit targets; 0: never, so drawn
 // pixels can be compared exactly.
 void DDTestSetDither(int32_t enabled);
+// 1 (the default): the rasterizer shades small triangles pixel list by pixel
+// list; 0: row by row like the others. Both give the same pixels, up to the
+// last bit of an interpolated colour or depth; tests run both.
+void DDTestSetSmallTriangleLanes(int32_t enabled);

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "platform/raster_internal.h"
 
 namespace {
@@ -21,6 +23,7 @@ namespace {
 using namespace raster;
 
 int32_t DitherAllowed = 1;
+int32_t LaneListsAllowed = 1;
 
 // Snapped positions stay within this many pixels of the origin; beyond it a
 // triangle is clipped first, so the edge arithmetic fits in 64 bits.
@@ -29,10 +32,9 @@ constexpr double kGuard = 1048576.0;
 // A vertex ready for set-up: what is interpolated linearly in screen space.
 struct Vertex {
   double x, y;
-  float z;       // sz, finite
-  float w;       // rhw, > 0
-  float uw, vw;  // tu * rhw, tv * rhw
-  float c[4];    // blue, green, red, alpha, 0..255
+  // By plane: sz (finite), rhw (> 0), tu * rhw, tv * rhw, then blue, green,
+  // red and alpha in 0..255.
+  alignas(16) float a[PLANE_COUNT];
 };
 
 // One draw's fixed part.
@@ -50,6 +52,15 @@ int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
 }
 
 int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+// An already scaled 16.16 value, rounded, clamped far inside the 32-bit range.
+int32_t ToFixed(double v) {
+  if (!(v > -1073741824.0)) return -1073741824;
+  if (v > 1073741824.0) return 1073741824;
+  const double s = v + 0.5;
+  const int32_t t = static_cast<int32_t>(s);
+  return t - (static_cast<double>(t) > s);
+}
 
 float ClampToFloat(double v) {
   if (!(v > -1e37)) return v != v ? 0.0f : -1e37f;
@@ -131,20 +142,6 @@ int PrepareTexture(IDirectDrawSurface4* s, Texture* out) {
 }
 
 // --- states ----------------------------------------------------------------------------
-
-// Which outcomes of new against old (or alpha against the reference) pass.
-void CompareMasks(uint32_t func, int32_t* less, int32_t* equal, int32_t* greater) {
-  switch (func) {
-    case D3DCMP_NEVER: *less = 0, *equal = 0, *greater = 0; break;
-    case D3DCMP_LESS: *less = -1, *equal = 0, *greater = 0; break;
-    case D3DCMP_EQUAL: *less = 0, *equal = -1, *greater = 0; break;
-    case D3DCMP_LESSEQUAL: *less = -1, *equal = -1, *greater = 0; break;
-    case D3DCMP_GREATER: *less = 0, *equal = 0, *greater = -1; break;
-    case D3DCMP_NOTEQUAL: *less = -1, *equal = 0, *greater = -1; break;
-    case D3DCMP_GREATEREQUAL: *less = 0, *equal = -1, *greater = -1; break;
-    default: *less = -1, *equal = -1, *greater = -1; break;  // ALWAYS
-  }
-}
 
 bool KnownCompare(uint32_t func) { return func >= D3DCMP_NEVER && func <= D3DCMP_ALWAYS; }
 
@@ -254,7 +251,9 @@ int ChooseScissor(const IDirect3DDevice3* dev, Target* tg) {
 int Prepare(IDirect3DDevice3* dev, Draw* d) {
   IDirectDrawSurface4* target = dev->target;
   const int32_t bpp = target->bytes_per_pixel;
-  if ((bpp != 2 && bpp != 4) || target->memory.size() < static_cast<size_t>(target->pitch) * target->height)
+  // The shaders read whole groups of pixels: the surfaces' spare bytes must be there.
+  if ((bpp != 2 && bpp != 4) ||
+      target->memory.size() < static_cast<size_t>(target->pitch) * target->height + kRasterSlack)
     return 0;
   State& st = d->state;
   st = State{};
@@ -269,13 +268,12 @@ int Prepare(IDirect3DDevice3* dev, Draw* d) {
   IDirectDrawSurface4* z = target->depth;
   if (rs[D3DRENDERSTATE_ZENABLE] != D3DZB_FALSE && z != nullptr && z->width == target->width &&
       z->height == target->height && z->bytes_per_pixel == 4 &&
-      z->memory.size() >= static_cast<size_t>(z->pitch) * z->height) {
-    const uint32_t func = rs[D3DRENDERSTATE_ZFUNC];
+      z->memory.size() >= static_cast<size_t>(z->pitch) * z->height + kRasterSlack) {
+    const uint32_t func = KnownCompare(rs[D3DRENDERSTATE_ZFUNC]) ? rs[D3DRENDERSTATE_ZFUNC] : D3DCMP_ALWAYS;
     if (func == D3DCMP_NEVER) return 0;
     st.z_write = rs[D3DRENDERSTATE_ZWRITEENABLE] != 0;
-    CompareMasks(func, &st.z_less, &st.z_equal, &st.z_greater);
-    st.z_always = KnownCompare(func) && func != D3DCMP_ALWAYS ? 0 : -1;
-    if (!st.z_always || st.z_write) {
+    st.z_func = func;
+    if (func != D3DCMP_ALWAYS || st.z_write) {
       depth = DEPTH_ON;
       tg.depth = z->memory.data();
       tg.depth_pitch = z->pitch;
@@ -287,8 +285,8 @@ int Prepare(IDirect3DDevice3* dev, Draw* d) {
     if (func == D3DCMP_NEVER) return 0;
     if (KnownCompare(func) && func != D3DCMP_ALWAYS) {
       st.alpha_test = 1;
+      st.alpha_func = func;
       st.alpha_ref = static_cast<int32_t>(rs[D3DRENDERSTATE_ALPHAREF] & 0xFF);
-      CompareMasks(func, &st.alpha_less, &st.alpha_equal, &st.alpha_greater);
     }
   }
 
@@ -300,6 +298,7 @@ int Prepare(IDirect3DDevice3* dev, Draw* d) {
              st.alpha_y == SOURCE_TEXTURE;
   const BlendPath blend = ChooseBlend(rs, &st);
   st.dither = rs[D3DRENDERSTATE_DITHERENABLE] != 0 && bpp == 2 && DitherAllowed;
+  st.lane_lists = LaneListsAllowed;
   d->cull = rs[D3DRENDERSTATE_CULLMODE];
 
   const TexturePath mag = !textured ? TEXTURE_NONE
@@ -319,18 +318,33 @@ int LoadVertex(const D3DTLVERTEX& in, Vertex* out) {
   if (!std::isfinite(in.sx) || !std::isfinite(in.sy) || !std::isfinite(in.rhw) || !(in.rhw > 0.0f)) return 0;
   out->x = in.sx;
   out->y = in.sy;
-  // Depth is clamped at every pixel; here it only has to stay finite.
-  out->z = std::isnan(in.sz) ? 1.0f : std::clamp(in.sz, -65536.0f, 65536.0f);
-  out->w = std::clamp(in.rhw, 1e-20f, 1e20f);
-  const float tu = std::isfinite(in.tu) ? std::clamp(in.tu, -1048576.0f, 1048576.0f) : 0.0f;
-  const float tv = std::isfinite(in.tv) ? std::clamp(in.tv, -1048576.0f, 1048576.0f) : 0.0f;
-  out->uw = tu * out->w;
-  out->vw = tv * out->w;
-  for (int c = 0; c < 4; ++c) out->c[c] = static_cast<float>((in.color >> (8 * c)) & 0xFF);
+  // Depth is clamped at every pixel; here it only has to stay finite (NaN
+  // reads as far). Texture coordinates that are not finite read as 0.
+  const __m128 raw = _mm_setr_ps(in.sz, in.rhw, in.tu, in.tv);
+  const __m128 keep = _mm_or_ps(_mm_cmpeq_ps(_mm_sub_ps(raw, raw), _mm_setzero_ps()),
+                                _mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0)));
+  const __m128 lo = _mm_setr_ps(-65536.0f, 1e-20f, -1048576.0f, -1048576.0f);
+  const __m128 hi = _mm_setr_ps(65536.0f, 1e20f, 1048576.0f, 1048576.0f);
+  alignas(16) float f[4];
+  _mm_store_ps(f, _mm_and_ps(_mm_min_ps(_mm_max_ps(raw, lo), hi), keep));
+  out->a[PLANE_Z] = std::isnan(in.sz) ? 1.0f : f[0];
+  out->a[PLANE_W] = f[1];
+  out->a[PLANE_UW] = f[2] * f[1];
+  out->a[PLANE_VW] = f[3] * f[1];
+  const __m128i bytes = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(in.color)), _mm_setzero_si128());
+  _mm_storeu_ps(out->a + PLANE_BLUE, _mm_cvtepi32_ps(_mm_unpacklo_epi16(bytes, _mm_setzero_si128())));
   return 1;
 }
 
-int32_t Snap(double v) { return static_cast<int32_t>(std::floor(v * 256.0 + 0.5)); }
+// To 1/256 pixel, rounding halves up; |v| is within the guard band.
+int64_t Snap(double v) {
+  const double s = v * 256.0 + 0.5;
+  const int64_t t = static_cast<int64_t>(s);
+  return t - (static_cast<double>(t) > s);
+}
+
+// ceil(v / 256): the first pixel centre at or after a snapped coordinate.
+int64_t CeilPixel(int64_t v) { return -((-v) >> 8); }
 
 void InitEdge(Edge* e, int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t row) {
   const int64_t dy = yb - ya, dx = xb - xa;
@@ -340,16 +354,6 @@ void InitEdge(Edge* e, int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t r
   e->remainder = e->x * e->denominator - crossing;
   e->step = FloorDiv(256 * dx, e->denominator);
   e->step_remainder = 256 * dx - e->step * e->denominator;
-}
-
-float Attribute(const Vertex& v, int k) {
-  switch (k) {
-    case PLANE_Z: return v.z;
-    case PLANE_W: return v.w;
-    case PLANE_UW: return v.uw;
-    case PLANE_VW: return v.vw;
-    default: return v.c[k - PLANE_BLUE];
-  }
 }
 
 // 0 when the triangle covers no pixel centre of the scissor (or is culled).
@@ -367,16 +371,18 @@ int SetUpTriangle(const Vertex* const in[3], uint32_t cull, const Target& tg, Se
   if (Y[b] < Y[a]) std::swap(a, b);
   if (Y[c] < Y[b]) std::swap(b, c);
   if (Y[b] < Y[a]) std::swap(a, b);
-  const int64_t y_begin = std::max<int64_t>(CeilDiv(Y[a], 256), tg.y0);
-  const int64_t y_end = std::min<int64_t>(CeilDiv(Y[c], 256), tg.y1);
+  const int64_t y_begin = std::max<int64_t>(CeilPixel(Y[a]), tg.y0);
+  const int64_t y_end = std::min<int64_t>(CeilPixel(Y[c]), tg.y1);
   if (y_begin >= y_end) return 0;
-  const int64_t left = std::max<int64_t>(CeilDiv(std::min({X[0], X[1], X[2]}), 256), tg.x0);
-  const int64_t right = std::min<int64_t>(CeilDiv(std::max({X[0], X[1], X[2]}), 256), tg.x1);
+  const int64_t left = std::max<int64_t>(CeilPixel(std::min({X[0], X[1], X[2]})), tg.x0);
+  const int64_t right = std::min<int64_t>(CeilPixel(std::max({X[0], X[1], X[2]})), tg.x1);
   if (left >= right) return 0;
-  const int64_t y_mid = CeilDiv(Y[b], 256);
+  const int64_t y_mid = CeilPixel(Y[b]);
   t->y_begin = static_cast<int32_t>(y_begin);
   t->y_end = static_cast<int32_t>(y_end);
   t->y_mid = static_cast<int32_t>(y_mid);
+  t->x_begin = static_cast<int32_t>(left);
+  t->x_end = static_cast<int32_t>(right);
   t->long_edge_left = (X[b] - X[a]) * (Y[c] - Y[a]) - (Y[b] - Y[a]) * (X[c] - X[a]) > 0;
   // Each edge runs from its upper end down, whichever triangle it belongs to,
   // so a shared edge gives both triangles the same columns.
@@ -385,22 +391,36 @@ int SetUpTriangle(const Vertex* const in[3], uint32_t cull, const Target& tg, Se
   const int64_t lower_begin = std::max(y_mid, y_begin);
   if (lower_begin < y_end) InitEdge(&t->lower_edge, X[b], Y[b], X[c], Y[c], lower_begin);
 
+  // The planes through the snapped vertices, from column 0 of the first row,
+  // two attributes to a register; the colours in 16.16 with half a step of
+  // bias, so the shaders' truncation rounds to nearest.
   const double x0 = static_cast<double>(X[a]) / 256.0, y0 = static_cast<double>(Y[a]) / 256.0;
   const double dx1 = static_cast<double>(X[b]) / 256.0 - x0, dy1 = static_cast<double>(Y[b]) / 256.0 - y0;
   const double dx2 = static_cast<double>(X[c]) / 256.0 - x0, dy2 = static_cast<double>(Y[c]) / 256.0 - y0;
   const double inverse = 1.0 / (dx1 * dy2 - dx2 * dy1);
-  t->x0 = x0;
-  t->y0 = y0;
-  for (int k = 0; k < PLANE_COUNT; ++k) {
-    const double v0 = Attribute(*in[a], k);
-    const double d1 = Attribute(*in[b], k) - v0, d2 = Attribute(*in[c], k) - v0;
-    t->planes[k] = Plane{v0, (d1 * dy2 - d2 * dy1) * inverse, (d2 * dx1 - d1 * dx2) * inverse};
+  const __m128d vdx1 = _mm_set1_pd(dx1 * inverse), vdy1 = _mm_set1_pd(dy1 * inverse);
+  const __m128d vdx2 = _mm_set1_pd(dx2 * inverse), vdy2 = _mm_set1_pd(dy2 * inverse);
+  const __m128d vx0 = _mm_set1_pd(x0), vrow = _mm_set1_pd(static_cast<double>(y_begin) - y0);
+  const __m128d fixed = _mm_set1_pd(65536.0), bias = _mm_set1_pd(32768.0);
+  for (int k = 0; k < PLANE_COUNT; k += 2) {
+    const bool colour = k >= PLANE_BLUE;
+    const __m128d scale = colour ? fixed : _mm_set1_pd(1.0);
+    const __m128d v0 = _mm_mul_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in[a]->a + k)))), scale);
+    const __m128d v1 = _mm_mul_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in[b]->a + k)))), scale);
+    const __m128d v2 = _mm_mul_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in[c]->a + k)))), scale);
+    const __m128d d1 = _mm_sub_pd(v1, v0), d2 = _mm_sub_pd(v2, v0);
+    const __m128d gx = _mm_sub_pd(_mm_mul_pd(d1, vdy2), _mm_mul_pd(d2, vdy1));
+    const __m128d gy = _mm_sub_pd(_mm_mul_pd(d2, vdx1), _mm_mul_pd(d1, vdx2));
+    __m128d at = _mm_add_pd(_mm_sub_pd(v0, _mm_mul_pd(gx, vx0)), _mm_mul_pd(gy, vrow));
+    if (colour) at = _mm_add_pd(at, bias);
+    _mm_store_pd(t->dx + k, gx);
+    _mm_store_pd(t->dy + k, gy);
+    _mm_store_pd(t->at + k, at);
   }
-  t->dz = ClampToFloat(t->planes[PLANE_Z].dx);
-  t->dw = ClampToFloat(t->planes[PLANE_W].dx);
-  t->duw = ClampToFloat(t->planes[PLANE_UW].dx);
-  t->dvw = ClampToFloat(t->planes[PLANE_VW].dx);
-  for (int k = 0; k < 4; ++k) t->dcolour[k] = ToFixed(t->planes[PLANE_BLUE + k].dx);
+  for (int k = 0; k < 4; ++k) {
+    t->step[k] = ClampToFloat(t->dx[k]);
+    t->dcolour[k] = ToFixed(t->dx[PLANE_BLUE + k]);
+  }
   return 1;
 }
 
@@ -408,12 +428,7 @@ Vertex Lerp(const Vertex& p, const Vertex& q, double s) {
   Vertex v;
   v.x = p.x + s * (q.x - p.x);
   v.y = p.y + s * (q.y - p.y);
-  auto mix = [s](float a, float b) { return static_cast<float>(a + s * (static_cast<double>(b) - a)); };
-  v.z = mix(p.z, q.z);
-  v.w = mix(p.w, q.w);
-  v.uw = mix(p.uw, q.uw);
-  v.vw = mix(p.vw, q.vw);
-  for (int c = 0; c < 4; ++c) v.c[c] = mix(p.c[c], q.c[c]);
+  for (int k = 0; k < PLANE_COUNT; ++k) v.a[k] = static_cast<float>(p.a[k] + s * (static_cast<double>(q.a[k]) - p.a[k]));
   return v;
 }
 
@@ -459,8 +474,8 @@ const Shader& ShaderFor(const Draw& d, const Vertex* const v[3]) {
   if (!d.filters_differ) return d.magnify;
   double u[3], t[3];
   for (int k = 0; k < 3; ++k) {
-    u[k] = static_cast<double>(v[k]->uw) / v[k]->w;
-    t[k] = static_cast<double>(v[k]->vw) / v[k]->w;
+    u[k] = static_cast<double>(v[k]->a[PLANE_UW]) / v[k]->a[PLANE_W];
+    t[k] = static_cast<double>(v[k]->a[PLANE_VW]) / v[k]->a[PLANE_W];
   }
   const double texels = std::fabs((u[1] - u[0]) * (t[2] - t[0]) - (u[2] - u[0]) * (t[1] - t[0])) *
                         d.state.texture.width * d.state.texture.height;
@@ -468,20 +483,41 @@ const Shader& ShaderFor(const Draw& d, const Vertex* const v[3]) {
   return texels > pixels ? d.minify : d.magnify;
 }
 
-void DrawTriangle(const Draw& d, const Vertex* const v[3], uint32_t cull, uint32_t* written) {
-  Setup setup;
-  if (SetUpTriangle(v, cull, d.state.target, &setup)) ShaderFor(d, v).triangle(d.state, setup, written);
+// Set-ups gathered for one shader call, so its constants are loaded once for many triangles.
+struct Batch {
+  static constexpr int kSize = 32;
+  Batch(const Draw& draw, uint32_t* out) : d(draw), written(out) {}
+  const Draw& d;
+  uint32_t* written;
+  const Shader* shader = nullptr;
+  int count = 0;
+  Setup setups[kSize];
+
+  void Flush() {
+    if (count > 0) shader->triangles(d.state, setups, count, written);
+    count = 0;
+  }
+};
+
+void DrawTriangle(Batch* b, const Vertex* const v[3], uint32_t cull) {
+  const Shader* shader = &ShaderFor(b->d, v);
+  if (shader != b->shader) {
+    b->Flush();
+    b->shader = shader;
+  }
+  if (SetUpTriangle(v, cull, b->d.state.target, &b->setups[b->count]) && ++b->count == Batch::kSize) b->Flush();
 }
 
 [[gnu::noinline]] uint32_t DrawTriangles(const Draw& d, const D3DTLVERTEX* vertices, uint32_t count) {
   uint32_t written = 0;
+  Batch batch(d, &written);
   for (uint32_t i = 0; i + 3 <= count; i += 3) {
     Vertex r[3];
     if (!LoadVertex(vertices[i], &r[0]) || !LoadVertex(vertices[i + 1], &r[1]) || !LoadVertex(vertices[i + 2], &r[2]))
       continue;
     const Vertex* tri[3] = {&r[0], &r[1], &r[2]};
     if (!BeyondGuard(r[0]) && !BeyondGuard(r[1]) && !BeyondGuard(r[2])) {
-      DrawTriangle(d, tri, d.cull, &written);
+      DrawTriangle(&batch, tri, d.cull);
       continue;
     }
     // Far out: cull on the whole triangle, then draw what is left inside the
@@ -492,22 +528,20 @@ void DrawTriangle(const Draw& d, const Vertex* const v[3], uint32_t cull, uint32
     const int n = ClipToGuard(poly, 3);
     for (int k = 1; k + 1 < n; ++k) {
       const Vertex* fan[3] = {&poly[0], &poly[k], &poly[k + 1]};
-      DrawTriangle(d, fan, D3DCULL_NONE, &written);
+      DrawTriangle(&batch, fan, D3DCULL_NONE);
     }
   }
+  batch.Flush();
   return written;
 }
 
 // --- lines -------------------------------------------------------------------------------
 
 void ShadeLinePixel(const Draw& d, const Vertex& v, int32_t x, int32_t y, uint32_t* written) {
-  SpanStart s{};
-  s.z = v.z;
-  s.w = v.w;
-  s.uw = v.uw;
-  s.vw = v.vw;
-  for (int c = 0; c < 4; ++c) s.colour[c] = ToFixed(static_cast<double>(v.c[c]) + 0.5);
-  d.magnify.span(d.state, s, x, y, 1, written);
+  Pixel p;
+  for (int k = 0; k < 4; ++k) p.attributes[k] = v.a[k];
+  for (int c = 0; c < 4; ++c) p.colour[c] = ToFixed(v.a[PLANE_BLUE + c] * 65536.0 + 32768.0);
+  d.magnify.pixel(d.state, p, x, y, written);
 }
 
 // One pixel per step along the major axis: columns (or rows) from the first
@@ -570,3 +604,4 @@ uint32_t RasterDraw(IDirect3DDevice3* device, D3DPRIMITIVETYPE type, const D3DTL
 }
 
 void RasterSetDither(int32_t enabled) { DitherAllowed = enabled != 0; }
+void RasterSetLaneLists(int32_t enabled) { LaneListsAllowed = enabled != 0; }

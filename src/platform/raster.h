@@ -15,3 +15,6 @@ uint32_t RasterDraw(IDirect3DDevice3* device, D3DPRIMITIVETYPE type, const D3DTL
 
 // 1: DITHERENABLE dithers 16-bit targets (the default); 0: never.
 void RasterSetDither(int32_t enabled);
+// 1: small triangles are shaded as packed lists of their pixels (the
+// default); 0: every triangle row by row, so tests can run both ways.
+void RasterSetLaneLists(int32_t enabled);

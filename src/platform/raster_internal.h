@@ -45,11 +45,10 @@ enum BlendKind : int32_t {
 // vectors hold one value per channel of two pixels, blue, green, red, alpha.
 struct State {
   Target target;
+  uint32_t z_func;           // D3DCMP_*, never NEVER (such a draw draws nothing)
   int32_t z_write;           // depth on: write passing depths
-  int32_t z_less, z_equal, z_greater;  // -1 where the depth function passes on that outcome
-  int32_t z_always;          // -1 for ALWAYS, which passes even against a NaN in the buffer
   int32_t alpha_test;        // 1: compare alpha with the reference
-  int32_t alpha_less, alpha_equal, alpha_greater;  // -1 where ALPHAFUNC passes
+  uint32_t alpha_func;       // D3DCMP_*, neither NEVER nor ALWAYS
   int32_t alpha_ref;         // 0..255
   // The combine as two products, X * Y, each channel from one source.
   Source colour_x, colour_y, alpha_x, alpha_y;
@@ -61,15 +60,8 @@ struct State {
   BlendKind blend;
   uint32_t src_blend, dest_blend;  // D3DBLEND_* for BLEND_FACTORS
   int32_t dither;            // 1: the ordered dither when quantising to 5-6-5
+  int32_t lane_lists;        // 1: small triangles are shaded as lists of pixels
   Texture texture;
-};
-
-// Attribute values at the first pixel of a span, and their steps along x.
-struct SpanStart {
-  float z, w, uw, vw;
-  float dz, dw, duw, dvw;
-  alignas(16) int32_t colour[4];  // blue, green, red, alpha in 16.16, rounding bias included
-  alignas(16) int32_t dcolour[4];
 };
 
 // An edge stepped from row to row: `x` is the first pixel column at or right
@@ -90,58 +82,61 @@ struct Edge {
   }
 };
 
-// An attribute as a plane over the screen: a(x, y) = at + dx * (x - x0) + dy * (y - y0).
-struct Plane {
-  double at, dx, dy;
-};
-
+// The attributes, in the order the planes keep them: depth, 1/w, u/w, v/w,
+// then blue, green, red and alpha in 16.16 fixed point.
 enum { PLANE_Z, PLANE_W, PLANE_UW, PLANE_VW, PLANE_BLUE, PLANE_GREEN, PLANE_RED, PLANE_ALPHA, PLANE_COUNT };
 
 // A triangle ready for the row walk.
 struct Setup {
   int32_t y_begin, y_mid, y_end;  // rows drawn [y_begin, y_end); the lower edge from y_mid on
+  int32_t x_begin, x_end;         // the columns it can reach, inside the scissor
   int32_t long_edge_left;         // 1: the top-to-bottom edge bounds the left side
   Edge long_edge, upper_edge, lower_edge;
-  double x0, y0;                  // the planes' origin
-  Plane planes[PLANE_COUNT];
-  // The planes' steps along x as the spans use them.
-  float dz, dw, duw, dvw;
+  // Each attribute as a plane: its value at column 0 of row y_begin (the
+  // colours with half a step of rounding bias), and its steps along a row and
+  // down a column.
+  alignas(16) double at[PLANE_COUNT];
+  alignas(16) double dx[PLANE_COUNT];
+  alignas(16) double dy[PLANE_COUNT];
+  // The steps along a row as the spans use them.
+  alignas(16) float step[4];
   alignas(16) int32_t dcolour[4];
 };
 
-// 16.16 fixed point, clamped far inside the 32-bit range.
-inline int32_t ToFixed(double v) {
-  v *= 65536.0;
-  if (!(v > -1073741824.0)) return -1073741824;
-  if (v > 1073741824.0) return 1073741824;
-  return static_cast<int32_t>(v);
-}
+// The rows of a triangle from the top: the columns [l, r) each one covers,
+// cut to the scissor's [x0, x1).
+struct RowWalk {
+  const Setup& t;
+  Edge along, other;
+  int64_t x0, x1;
 
-// The attributes at pixel (x, y), the first pixel of a span.
-template <bool DEPTH, bool TEXTURE>
-inline void StartSpan(const Setup& t, int32_t x, int32_t y, SpanStart* s) {
-  const double dx = static_cast<double>(x) - t.x0, dy = static_cast<double>(y) - t.y0;
-  const Plane* p = t.planes;
-  if (DEPTH) s->z = static_cast<float>(p[PLANE_Z].at + p[PLANE_Z].dx * dx + p[PLANE_Z].dy * dy);
-  if (TEXTURE) {
-    s->w = static_cast<float>(p[PLANE_W].at + p[PLANE_W].dx * dx + p[PLANE_W].dy * dy);
-    s->uw = static_cast<float>(p[PLANE_UW].at + p[PLANE_UW].dx * dx + p[PLANE_UW].dy * dy);
-    s->vw = static_cast<float>(p[PLANE_VW].at + p[PLANE_VW].dx * dx + p[PLANE_VW].dy * dy);
-  }
-  // Half a step of bias, so the shaders' truncation rounds to nearest.
-  for (int c = 0; c < 4; ++c) {
-    const Plane& q = p[PLANE_BLUE + c];
-    s->colour[c] = ToFixed(q.at + q.dx * dx + q.dy * dy + 0.5);
-  }
-}
+  RowWalk(const Setup& setup, int64_t clip_x0, int64_t clip_x1)
+      : t(setup), along(setup.long_edge), other(setup.y_begin < setup.y_mid ? setup.upper_edge : setup.lower_edge),
+        x0(clip_x0), x1(clip_x1) {}
 
-using TriangleShader = void (*)(const State& state, const Setup& setup, uint32_t* written);
-using SpanShader = void (*)(const State& state, const SpanStart& start, int32_t x, int32_t y, int32_t count,
-                            uint32_t* written);
+  // Row y, for y from y_begin up, each in turn; empty when l >= r.
+  void Columns(int32_t y, int64_t* l, int64_t* r) {
+    if (y == t.y_mid) other = t.lower_edge;
+    const int64_t left = t.long_edge_left ? along.x : other.x, right = t.long_edge_left ? other.x : along.x;
+    *l = left < x0 ? x0 : left;
+    *r = right > x1 ? x1 : right;
+    along.Step();
+    other.Step();
+  }
+};
+
+// One attribute set at a single pixel (a line's), for the span shaders.
+struct Pixel {
+  alignas(16) float attributes[4];  // z, 1/w, u/w, v/w
+  alignas(16) int32_t colour[4];    // 16.16, rounding bias included
+};
+
+using TriangleShader = void (*)(const State& state, const Setup* setups, int32_t count, uint32_t* written);
+using PixelShader = void (*)(const State& state, const Pixel& pixel, int32_t x, int32_t y, uint32_t* written);
 
 struct Shader {
-  TriangleShader triangle;
-  SpanShader span;
+  TriangleShader triangles;
+  PixelShader pixel;
 };
 
 enum DepthPath : int32_t { DEPTH_OFF, DEPTH_ON };

@@ -9,7 +9,6 @@
 #include "engine/texcache.h"
 #include "platform/ddraw.h"
 #include "platform/paths.h"
-#include "platform/window.h"
 #include "shell/debuglog.h"
 #include "shell/entry.h"
 #include "shell/memory.h"
@@ -310,9 +309,12 @@ static bool LockWindowPart(FrameBufferLock* lock, int32_t width, int32_t height)
   if (D3DFullScreen || D3DPrimarySurface == nullptr || lock->pointer == nullptr) return true;
   DDSURFACEDESC2 desc{};
   desc.dwSize = sizeof desc;
-  int32_t x = 0, y = 0;
-  if (!Succeeded(D3DPrimarySurface->GetSurfaceDesc(&desc)) || !GetWindowScreenOrigin(D3DWindow, &x, &y)) return false;
-  if (x < 0 || y < 0 || static_cast<int64_t>(x) + width > desc.dwWidth || static_cast<int64_t>(y) + height > desc.dwHeight)
+  // The window's place as the display layer sees it when it shows the window.
+  POINT origin{0, 0};
+  if (!Succeeded(D3DPrimarySurface->GetSurfaceDesc(&desc)) || !DDClientToScreen(D3DWindow, &origin)) return false;
+  const int32_t x = origin.x, y = origin.y;
+  if (x < 0 || y < 0 || static_cast<int64_t>(x) + width > desc.dwWidth ||
+      static_cast<int64_t>(y) + height > desc.dwHeight)
     return false;
   lock->pointer = static_cast<uint8_t*>(lock->pointer) + static_cast<size_t>(y) * lock->stride +
                   static_cast<size_t>(x) * (lock->bitsPerPixel / 8);
@@ -346,7 +348,8 @@ int32_t ReadBackBufferRGB(uint8_t* destination) {
   }
   // The Direct3D front buffer comes in the display's own format.
   if (!LockFrameBuffer(GR_BUFFER_FRONTBUFFER, &lock)) return 0;
-  const int32_t result = LockWindowPart(&lock, width, height) ? ConvertLockedPixels(lock, width, height, destination) : 0;
+  const int32_t result =
+      LockWindowPart(&lock, width, height) ? ConvertLockedPixels(lock, width, height, destination) : 0;
   UnlockFrameBuffer(GR_BUFFER_FRONTBUFFER);
   return result;
 }

@@ -59,15 +59,20 @@ TEST_F(Primitives, StatesAreSentOnlyWhenTheCachesDiffer) {
   const Step steps[] = {
       {"flat rect", [] { DrawFlatRect(0, 0, 10, 10, 0xFF0000); }, {combine(ITERATED), blend(OPAQUE), tri, tri}},
       // The rectangle left the combine cache at -1: the sprite sends its own.
-      {"sprite", [&] { DrawSpriteRect(0, 0, 1, 1, &page1, 255, 255, 255, 0); }, {combine(TEXTURED), source(1), tri, tri}},
+      {"sprite", [&] { DrawSpriteRect(0, 0, 1, 1, &page1, 255, 255, 255, 0); },
+       {combine(TEXTURED), source(1), tri, tri}},
       {"same page, blend 5", [&] { DrawSpriteRect(0, 0, 1, 1, &page1b, 255, 255, 255, 5); }, {tri, tri}},
-      {"other page, darken", [&] { DrawSpriteRect(0, 0, 1, 1, &page2, 9, 9, 9, 1); }, {blend(DARKEN_ALPHA), source(2), tri, tri}},
+      {"other page, darken", [&] { DrawSpriteRect(0, 0, 1, 1, &page2, 9, 9, 9, 1); },
+       {blend(DARKEN_ALPHA), source(2), tri, tri}},
       {"blend 2", [&] { DrawSpriteRect(0, 0, 1, 1, &page2, 9, 9, 9, 2); }, {blend(DARKEN_COLOUR), tri, tri}},
-      {"additive rect", [] { DrawAdditiveRect(0, 0, 4, 4, 0x00FF00); }, {combine(ITERATED), blend(ADDITIVE), tri, tri}},
+      {"additive rect", [] { DrawAdditiveRect(0, 0, 4, 4, 0x00FF00); },
+       {combine(ITERATED), blend(ADDITIVE), tri, tri}},
       {"second additive", [] { DrawAdditiveRect(0, 0, 4, 4, 0x00FF00); }, {combine(ITERATED), tri, tri}},
-      {"shaded", [] { DrawShadedRect(0, 0, 4, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12); }, {combine(ITERATED), blend(OPAQUE), tri, tri}},
+      {"shaded", [] { DrawShadedRect(0, 0, 4, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12); },
+       {combine(ITERATED), blend(OPAQUE), tri, tri}},
       {"shaded scaled", [] { DrawShadedRectScaled(0, 0, 4, 4, 1, 2, 3, 4); }, {combine(ITERATED), tri, tri}},
-      {"sprite, blend 3", [&] { DrawSpriteRect(0, 0, 1, 1, &page2, 9, 9, 9, 3); }, {combine(TEXTURED), blend(ADDITIVE), tri, tri}},
+      {"sprite, blend 3", [&] { DrawSpriteRect(0, 0, 1, 1, &page2, 9, 9, 9, 3); },
+       {combine(TEXTURED), blend(ADDITIVE), tri, tri}},
   };
   for (const Step& step : steps) {
     ClearCalls();

@@ -255,6 +255,48 @@ TEST(Screenshot, TheDirect3DFrontBufferIsReadInItsOwnFormat) {
   }
 }
 
+// In a window the front buffer is the desktop: the screenshot is the part under the window.
+TEST(Screenshot, AWindowedDirect3DScreenIsReadFromUnderTheWindow) {
+  ScreenDepth = 32;
+  ASSERT_EQ(Select3DDevice(0, 0, 0), 1);
+  GlideBackEnd = 0;
+  StartGlide();
+  static int window = 0;
+  DDTestSetWindowGeometry(640, 480, 100, 50);
+  ASSERT_EQ(GlideTable.grSstWinOpen(reinterpret_cast<WindowHandle>(&window), GR_RESOLUTION_NONE, GR_REFRESH_60Hz,
+                                    GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1),
+            FXTRUE);
+  Screen3DWidth = 640;
+  Screen3DHeight = 480;
+  IDirectDrawSurface4* desktop = D3DPrimarySurface;
+  ASSERT_NE(desktop, nullptr);
+  ASSERT_GE(desktop->width, 740);
+  ASSERT_GE(desktop->height, 530);
+  // Desktop pixel (x, y) holds red x / 4, green y / 4.
+  for (int32_t y = 0; y < desktop->height; ++y)
+    for (int32_t x = 0; x < desktop->width; ++x) {
+      const uint32_t v = static_cast<uint32_t>(x / 4) << 16 | static_cast<uint32_t>(y / 4) << 8;
+      std::memcpy(desktop->memory.data() + y * desktop->pitch + x * 4, &v, 4);
+    }
+  SaveScreenshot();
+  std::vector<uint8_t> f = ReadFileBytes("PIC_0001.BMP");
+  ExpectScreenshotHeader(f, 640, 480);
+  if (f.size() == 54 + 640 * 480 * 3) {
+    const uint8_t* topLeft = f.data() + 54 + 479 * 640 * 3;
+    EXPECT_EQ(topLeft[2], 100 / 4);
+    EXPECT_EQ(topLeft[1], 50 / 4);
+    const uint8_t* bottomRight = f.data() + 54 + 639 * 3;
+    EXPECT_EQ(bottomRight[2], 739 / 4);
+    EXPECT_EQ(bottomRight[1], 529 / 4);
+  }
+  // A window partly off the desktop has no whole picture to give.
+  DDTestSetWindowGeometry(640, 480, desktop->width - 100, 0);
+  SaveScreenshot();
+  EXPECT_FALSE(FileExists("PIC_0002.BMP"));
+  GlideTable.grSstWinClose();
+  Free3DDevices();
+}
+
 TEST(CellGridBmp, OneByteACellOverTheRepeatedPalette) {
   const int16_t grid[] = {-1, 0, 0x3FFF, 0x4000, 0x4001, 0x7FFF, 5, -32768, 0x4000, 1};
   ASSERT_EQ(WriteCellGridBmp("cells.bmp", grid, 5, 2), 1);

@@ -12,6 +12,9 @@ using namespace raster_test;
 
 namespace {
 
+class Coverage : public BothPaths {};
+class Scissor : public BothPaths {};
+
 constexpr uint32_t kHit = 0x00000001;  // added once per hit: the blue channel counts
 
 // Draws `tris` with every hit adding one, so each pixel shows how often it was drawn.
@@ -39,7 +42,7 @@ void ExpectCountsMatchTheRule(const Canvas& c, const std::vector<D3DTLVERTEX>& t
   EXPECT_EQ(wrong, 0);
 }
 
-TEST(Coverage, TheFillRuleTakesTopAndLeftEdgesOnly) {
+TEST_P(Coverage, TheFillRuleTakesTopAndLeftEdgesOnly) {
   struct Case {
     const char* name;
     std::vector<D3DTLVERTEX> tris;
@@ -73,7 +76,7 @@ TEST(Coverage, TheFillRuleTakesTopAndLeftEdgesOnly) {
   }
 }
 
-TEST(Coverage, AMeshThatSharesEdgesHitsEveryPixelOnce) {
+TEST_P(Coverage, AMeshThatSharesEdgesHitsEveryPixelOnce) {
   // A grid over the whole canvas, its inner vertices jittered to sub-pixel
   // positions (rows of nearly horizontal edges), and the outline on pixel borders.
   constexpr int kCells = 6;
@@ -123,7 +126,7 @@ TEST(Coverage, AMeshThatSharesEdgesHitsEveryPixelOnce) {
   EXPECT_EQ(DDGetStats().pixels, total);
 }
 
-TEST(Coverage, RandomTrianglesFollowTheRuleExactly) {
+TEST_P(Coverage, RandomTrianglesFollowTheRuleExactly) {
   // Vertices on a 1/4-pixel grid land on pixel centres and edges often.
   Canvas c(24, 20);
   Lcg rng{12345};
@@ -139,7 +142,7 @@ TEST(Coverage, RandomTrianglesFollowTheRuleExactly) {
   ExpectCountsMatchTheRule(c, tris);
 }
 
-TEST(Coverage, CullModesDropOneWinding) {
+TEST_P(Coverage, CullModesDropOneWinding) {
   Canvas c(8, 8);
   const D3DTLVERTEX a = V(0, 0, kHit), b = V(8, 0, kHit), d = V(0, 8, kHit);  // clockwise on the screen
   struct Case {
@@ -162,7 +165,7 @@ constexpr int32_t kSx = 10, kSy = 12, kSw = 20, kSh = 16;
 
 bool InScissor(int x, int y) { return x >= kSx && x < kSx + kSw && y >= kSy && y < kSy + kSh; }
 
-TEST(Scissor, WildVerticesFillTheScissorOrNothing) {
+TEST_P(Scissor, WildVerticesFillTheScissorOrNothing) {
   const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
   const float huge = std::numeric_limits<float>::max();
   enum Expect { NOTHING, ALL, ROW_20 };
@@ -206,7 +209,7 @@ TEST(Scissor, WildVerticesFillTheScissorOrNothing) {
   }
 }
 
-TEST(Scissor, TheViewportIsCutToTheSurface) {
+TEST_P(Scissor, TheViewportIsCutToTheSurface) {
   struct Case {
     uint32_t x, y, w, h;
     int32_t x0, y0, x1, y1;  // what gets drawn
@@ -279,5 +282,8 @@ TEST(Lines, ColourAndDepthFollowTheLineAndTheScissorHolds) {
     EXPECT_FLOAT_EQ(c.Depth(x, 3), in ? 0.05f * static_cast<float>(x) : 1.0f) << x;
   }
 }
+
+RASTER_BOTH_PATHS(Coverage);
+RASTER_BOTH_PATHS(Scissor);
 
 }  // namespace

@@ -14,6 +14,10 @@ using namespace raster_test;
 
 namespace {
 
+class Pipeline : public BothPaths {};
+class Formats : public BothPaths {};
+class Depth : public BothPaths {};
+
 bool Compare(uint32_t func, double a, double b) {
   switch (func) {
     case D3DCMP_NEVER: return false;
@@ -42,7 +46,7 @@ int Factor(uint32_t f, int s, int d, int sa) {
   }
 }
 
-TEST(Pipeline, BlendAlphaTestDepthFunctionAndDepthWritesOverAKnownDestination) {
+TEST_P(Pipeline, BlendAlphaTestDepthFunctionAndDepthWritesOverAKnownDestination) {
   const uint32_t source = 0x60C0A030, dest = 0x00806040;
   const float dest_z = 0.5f;
   struct Pair {
@@ -104,7 +108,7 @@ TEST(Pipeline, BlendAlphaTestDepthFunctionAndDepthWritesOverAKnownDestination) {
   EXPECT_EQ(cases, 12 * 3 * 8 * 3 * 2);
 }
 
-TEST(Pipeline, EveryAlphaFunctionOnTheByteScale) {
+TEST_P(Pipeline, EveryAlphaFunctionOnTheByteScale) {
   Canvas c(2, 2);
   c.Stage(D3DTSS_COLOROP, D3DTOP_DISABLE);
   c.Set(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE);
@@ -121,16 +125,19 @@ TEST(Pipeline, EveryAlphaFunctionOnTheByteScale) {
 
 // --- target formats and the dither ---------------------------------------------------------------
 
-uint32_t Quantise565(uint32_t rgb, int dither) {
-  const uint32_t r = std::min(255u, ((rgb >> 16) & 0xFF) + (dither >> 1));
-  const uint32_t g = std::min(255u, ((rgb >> 8) & 0xFF) + (dither >> 2));
-  const uint32_t b = std::min(255u, (rgb & 0xFF) + (dither >> 1));
-  return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
+// An 8-bit colour cut to 5-6-5, after the dither's offset for a Bayer value
+// (-4..3 for red and blue, -2..1 for green), or plainly truncated.
+uint32_t Quantise565(uint32_t rgb, int bayer, bool dither = true) {
+  auto cut = [&](uint32_t v, int offset, int shift) {
+    return static_cast<uint32_t>(std::clamp(static_cast<int>(v) + (dither ? offset : 0), 0, 255)) >> shift;
+  };
+  return cut((rgb >> 16) & 0xFF, (bayer >> 1) - 4, 3) << 11 | cut((rgb >> 8) & 0xFF, (bayer >> 2) - 2, 2) << 5 |
+         cut(rgb & 0xFF, (bayer >> 1) - 4, 3);
 }
 
 constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
 
-TEST(Formats, SixteenBitTargetsTruncateOrDitherAndThirtyTwoBitTargetsAreExact) {
+TEST_P(Formats, SixteenBitTargetsTruncateOrDitherAndThirtyTwoBitTargetsAreExact) {
   const uint32_t colours[] = {0x000000, 0xFFFFFF, 0x123456, 0x87CEEB, 0xF8FCF8, 0x070307, 0x4381FE};
   for (uint32_t colour : colours) {
     SCOPED_TRACE(colour);
@@ -155,11 +162,11 @@ TEST(Formats, SixteenBitTargetsTruncateOrDitherAndThirtyTwoBitTargetsAreExact) {
     c16.Triangles(Cover(colour));
     DDTestSetDither(1);
     for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) EXPECT_EQ(c16.Raw(x, y), Quantise565(colour, 0)) << x << "," << y;
+      for (int x = 0; x < 8; ++x) EXPECT_EQ(c16.Raw(x, y), Quantise565(colour, 0, false)) << x << "," << y;
   }
 }
 
-TEST(Formats, ASixteenBitDestinationIsReadBackExactly) {
+TEST_P(Formats, ASixteenBitDestinationIsReadBackExactly) {
   Canvas c(4, 4, 16);
   c.Stage(D3DTSS_COLOROP, D3DTOP_DISABLE);
   c.Set(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE);
@@ -179,14 +186,47 @@ TEST(Formats, ASixteenBitDestinationIsReadBackExactly) {
     // Doubling it through DESTCOLOR, ONE with white: 8-bit sums, then cut.
     c.Set(D3DRENDERSTATE_SRCBLEND, D3DBLEND_DESTCOLOR);
     c.Triangles(Cover(0x00FFFFFF));
-    EXPECT_EQ(c.Raw(2, 2), Quantise565(std::min(255u, 2 * r) << 16 | std::min(255u, 2 * g) << 8 | std::min(255u, 2 * b), 0))
+    EXPECT_EQ(c.Raw(2, 2),
+              Quantise565(std::min(255u, 2 * r) << 16 | std::min(255u, 2 * g) << 8 | std::min(255u, 2 * b), 0, false))
         << raw;
   }
 }
 
+TEST_P(Formats, DitheredBlendsLeaveWhatTheyDoNotChange) {
+  // Dithered, a destination reads back at the middle of its 5-6-5 step, and a
+  // blend that adds nothing gives every pixel back as it was, however often.
+  Canvas c(8, 8, 16);
+  c.Stage(D3DTSS_COLOROP, D3DTOP_DISABLE);
+  c.Set(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE);
+  c.Set(D3DRENDERSTATE_DITHERENABLE, 1);
+  c.Triangles(Cover(0x00876543));  // a dithered picture
+  const std::vector<uint8_t> picture = c.target->memory;
+  c.Set(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+  struct Pass {
+    uint32_t src, dst, colour;
+  };
+  for (const Pass& p : {Pass{D3DBLEND_ONE, D3DBLEND_ONE, 0x00000000}, Pass{D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR, 0x00000000},
+                        Pass{D3DBLEND_ZERO, D3DBLEND_SRCCOLOR, 0x00FFFFFF}, Pass{D3DBLEND_ZERO, D3DBLEND_ONE, 0x00123456}})
+    for (int i = 0; i < 5; ++i) {
+      c.Set(D3DRENDERSTATE_SRCBLEND, p.src);
+      c.Set(D3DRENDERSTATE_DESTBLEND, p.dst);
+      c.Triangles(Cover(p.colour));
+      EXPECT_EQ(c.target->memory, picture) << p.src << "," << p.dst << " pass " << i;
+    }
+  // Mid-step: white reads back as 252 (254 in green), so grey times it is a shade darker.
+  c.Fill(0xFFFF);
+  c.Set(D3DRENDERSTATE_SRCBLEND, D3DBLEND_DESTCOLOR);
+  c.Set(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ZERO);
+  c.Triangles(Cover(0x00808080));
+  const uint32_t rb = static_cast<uint32_t>(Mul(128, 252)), g = static_cast<uint32_t>(Mul(128, 254));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(c.Raw(x, y), Quantise565(rb << 16 | g << 8 | rb, kBayer[y & 3][x & 3])) << x << "," << y;
+}
+
 // --- depth ----------------------------------------------------------------------------------------------
 
-TEST(Depth, EveryPixelsDepthIsClampedToTheUnitRangeAndNothingIsClipped) {
+TEST_P(Depth, EveryPixelsDepthIsClampedToTheUnitRangeAndNothingIsClipped) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   struct Case {
     float z, cleared;
@@ -216,5 +256,9 @@ TEST(Depth, EveryPixelsDepthIsClampedToTheUnitRangeAndNothingIsClipped) {
   wide.Triangles(tri);
   for (int x = 0; x < 16; ++x) EXPECT_FLOAT_EQ(wide.Depth(x, 0), std::clamp(-1.0f + 0.1875f * static_cast<float>(x), 0.0f, 1.0f)) << x;
 }
+
+RASTER_BOTH_PATHS(Pipeline);
+RASTER_BOTH_PATHS(Formats);
+RASTER_BOTH_PATHS(Depth);
 
 }  // namespace

@@ -177,6 +177,8 @@ bool Covers(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c, in
 
 int32_t Mul(int32_t a, int32_t b) { return (a * b + 127) / 255; }
 
+std::string PathName(const testing::TestParamInfo<bool>& info) { return info.param ? "LaneLists" : "Rows"; }
+
 uint32_t Lcg::Next() {
   state = state * 1664525u + 1013904223u;
   return state >> 8;

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/ddraw.h"
 
@@ -59,6 +62,15 @@ bool Covers(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c, in
 
 // round(a * b / 255).
 int32_t Mul(int32_t a, int32_t b);
+
+// A suite whose tests run twice: small triangles shaded as pixel lists, and
+// every triangle row by row.
+class BothPaths : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { DDTestSetSmallTriangleLanes(GetParam() ? 1 : 0); }
+};
+std::string PathName(const testing::TestParamInfo<bool>& info);
+#define RASTER_BOTH_PATHS(suite) INSTANTIATE_TEST_SUITE_P(Paths, suite, testing::Bool(), raster_test::PathName)
 
 // A small deterministic generator for test geometry.
 struct Lcg {

@@ -13,6 +13,9 @@ using namespace raster_test;
 
 namespace {
 
+class Shading : public BothPaths {};
+class Sampling : public BothPaths {};
+
 uint32_t Widen5(uint32_t v) { return (v << 3) | (v >> 2); }
 
 // A 1-5-5-5 texel as 0x00RRGGBB, the way the samplers widen it.
@@ -84,7 +87,7 @@ TEST(Texturing, PerspectiveSamplesFollowTheProjectedPlane) {
   EXPECT_GT(checked, 3000);
 }
 
-TEST(Texturing, BilinearMixesTheFourNearestTexelsAndWraps) {
+TEST_P(Sampling, BilinearMixesTheFourNearestTexelsAndWraps) {
   // 4 x 4 texels, all different; texel centres at (i + 0.5) / 4.
   uint16_t texels[4][4];
   Lcg rng{99};
@@ -143,7 +146,7 @@ TEST(Texturing, PointSamplingTakesTheTexelUnderThePixelCentre) {
   EXPECT_EQ(wrong, 0);
 }
 
-TEST(Texturing, ATextureWrittenAgainIsSampledAfresh) {
+TEST_P(Sampling, ATextureWrittenAgainIsSampledAfresh) {
   Canvas c(4, 4);
   c.Set(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE);
   IDirect3DTexture2* t = c.Texture(8, 8, [](int32_t, int32_t) { return static_cast<uint16_t>(0xFC00); });
@@ -168,7 +171,48 @@ TEST(Texturing, ATextureWrittenAgainIsSampledAfresh) {
   EXPECT_EQ(c.Rgb(0, 0), 0x0000FFu);
 }
 
-TEST(Shading, GouraudIsLinearOnTheScreenAndExactAtTheVertices) {
+TEST(Texturing, APalettisedTextureShowsItsPaletteAsItIsNow) {
+  DDTestDevice device = DDStandardDevice();
+  device.texture_formats.push_back(PixelFormatPal8());
+  DDTestAdapter adapter = DDStandardAdapter();
+  adapter.devices = {device};
+  DDTestSetAdapters({adapter});
+  Canvas c(4, 4);
+  c.Set(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE);
+  DDSURFACEDESC2 desc{};
+  desc.dwSize = sizeof desc;
+  desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+  desc.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
+  desc.dwWidth = desc.dwHeight = 8;
+  desc.ddpfPixelFormat = PixelFormatPal8();
+  IDirectDrawSurface4* surface = nullptr;
+  ASSERT_EQ(c.dd4->CreateSurface(&desc, &surface, nullptr), DD_OK);
+  DDSURFACEDESC2 lock{};
+  lock.dwSize = sizeof lock;
+  ASSERT_EQ(surface->Lock(nullptr, &lock, DDLOCK_WAIT, nullptr), DD_OK);
+  for (int y = 0; y < 8; ++y) std::memset(static_cast<uint8_t*>(lock.lpSurface) + y * lock.lPitch, 7, 8);
+  ASSERT_EQ(surface->Unlock(nullptr), DD_OK);
+  PALETTEENTRY entries[256] = {};
+  entries[7] = PALETTEENTRY{0x12, 0x34, 0x56, 2};
+  IDirectDrawPalette* palette = nullptr;
+  ASSERT_EQ(c.dd4->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr), DD_OK);
+  ASSERT_EQ(surface->SetPalette(palette), DD_OK);
+  IDirect3DTexture2* texture = nullptr;
+  ASSERT_EQ(surface->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&texture)), DD_OK);
+  surface->Release();
+  c.textures.push_back(texture);
+  c.Bind(texture);
+  c.Triangles(Cover(0xFFFFFFFF));
+  EXPECT_EQ(c.Rgb(1, 1), 0x123456u);
+  // New entries, no new texels: the next draw shows them.
+  const PALETTEENTRY green{0, 0xFF, 0, 2};
+  ASSERT_EQ(palette->SetEntries(0, 7, 1, &green), DD_OK);
+  c.Triangles(Cover(0xFFFFFFFF));
+  EXPECT_EQ(c.Rgb(1, 1), 0x00FF00u);
+  palette->Release();
+}
+
+TEST_P(Shading, GouraudIsLinearOnTheScreenAndExactAtTheVertices) {
   Canvas c(20, 20);
   c.Stage(D3DTSS_COLOROP, D3DTOP_DISABLE);
   const uint32_t a = 0x00C80028, b = 0x00006450, d = 0x003CDC00;  // (200,0,40) (0,100,80) (60,220,0)
@@ -185,7 +229,7 @@ TEST(Shading, GouraudIsLinearOnTheScreenAndExactAtTheVertices) {
   }
 }
 
-TEST(Shading, TheStageZeroCombine) {
+TEST_P(Shading, TheStageZeroCombine) {
   // Diffuse (r 0xC0, g 0x80, b 0x40, alpha 0x30); texel (r 31, g 16, b 8) with its alpha bit.
   const uint32_t diffuse = 0x30C08040;
   const uint16_t texel = 0x8000 | 31 << 10 | 16 << 5 | 8;
@@ -266,7 +310,7 @@ TEST(Shading, TheStageZeroCombine) {
   EXPECT_EQ(c.Rgb(0, 0), rgb(mix(tr, 0x20), mix(tg, 0x40), mix(tb, 0x60)));
 }
 
-TEST(Shading, TheCallersRoundingModeChangesNothing) {
+TEST_P(Shading, TheCallersRoundingModeChangesNothing) {
   auto draw = [](int mode) {
     Canvas c(48, 40, 16);
     c.Set(D3DRENDERSTATE_DITHERENABLE, 1);
@@ -284,5 +328,8 @@ TEST(Shading, TheCallersRoundingModeChangesNothing) {
   EXPECT_EQ(draw(FE_TOWARDZERO), draw(FE_TONEAREST));
   EXPECT_EQ(draw(FE_UPWARD), draw(FE_TONEAREST));
 }
+
+RASTER_BOTH_PATHS(Shading);
+RASTER_BOTH_PATHS(Sampling);
 
 }  // namespace
