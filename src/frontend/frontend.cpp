@@ -21,15 +21,13 @@ int32_t MotelMode = 0;
 // not built yet
 void RunGame(int32_t replay) {
   ReplaySessionActive = replay ? 1 : 0;
-  if (replay) LastGameExitAction = 4;
+  if (replay) LastGameExitAction = GAME_EXIT_REPLAY;
   for (;;) {
     GameExitAction = GAME_EXIT_LEAVE;
     GameRunning = 1;
     GamePaused = 0;
     GameInProgress = 1;
-    int32_t ready = 0;
-    if (CallTraceEnabled) TraceCall("StartGame");
-    ready = StartGame();
+    const int32_t ready = TRACE_RESULT(StartGame());
     // A half-loaded level is never played.
     if (!ready) GameRunning = 0;
     while (GameRunning) {

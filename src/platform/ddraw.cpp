@@ -141,8 +141,6 @@ struct LayerState {
   int32_t calls[DD_CALL_COUNT] = {};
   HRESULT restore_result = DD_OK;
   int32_t pitch_padding = 0;
-  WindowHandle active_window = nullptr;
-  int32_t active_window_set = 0;
   DDStats stats = {};
   int32_t live = 0;
   std::vector<IDirectDrawSurface4*> surfaces;
@@ -275,23 +273,23 @@ void Hold(T*& slot, T* object) {
   slot = object;
 }
 
-bool FormatOffered(int32_t adapter, const DDPIXELFORMAT& f) {
+// Whether any device of `adapter` offers a texture format that `wanted` accepts.
+template <typename Wanted>
+bool TextureFormatOffered(int32_t adapter, Wanted wanted) {
   const DDTestAdapter* a = AdapterOf(adapter);
   if (a == nullptr) return false;
   for (const DDTestDevice& d : a->devices)
     for (const DDPIXELFORMAT& t : d.texture_formats)
-      if (SameFormat(t, f)) return true;
+      if (wanted(t)) return true;
   return false;
 }
 
-bool PaletteOffered(int32_t adapter) {
-  const DDTestAdapter* a = AdapterOf(adapter);
-  if (a == nullptr) return false;
-  for (const DDTestDevice& d : a->devices)
-    for (const DDPIXELFORMAT& t : d.texture_formats)
-      if (IsPal8(t)) return true;
-  return false;
+bool FormatOffered(int32_t adapter, const DDPIXELFORMAT& f) {
+  return TextureFormatOffered(adapter, [&f](const DDPIXELFORMAT& t) { return SameFormat(t, f); });
 }
+
+// Palettes exist for the 8-bit textures only.
+bool PaletteOffered(int32_t adapter) { return TextureFormatOffered(adapter, IsPal8); }
 
 int32_t BytesPerPixel(const DDPIXELFORMAT& f) {
   if (IsDepth(f)) return 4;  // depth is kept as floats whatever the bit count
@@ -318,6 +316,16 @@ IDirectDrawSurface4* MakeSurface(int32_t w, int32_t h, const DDPIXELFORMAT& form
   return s;
 }
 
+// The first byte of pixel (x, y).
+template <typename Surface>
+auto PixelAt(Surface* s, int32_t x, int32_t y) {
+  return s->memory.data() + static_cast<size_t>(y) * static_cast<size_t>(s->pitch) +
+         static_cast<size_t>(x) * static_cast<size_t>(s->bytes_per_pixel);
+}
+
+// Entries start .. start + count - 1 of a 256-entry palette.
+bool PaletteRange(uint32_t start, uint32_t count) { return start <= 256 && count <= 256 - start; }
+
 bool ValidSize(uint32_t w, uint32_t h) { return w >= 1 && h >= 1 && w <= 8192 && h <= 8192; }
 
 bool ValidPixelFormat(const DDPIXELFORMAT& f) {
@@ -337,6 +345,12 @@ bool Intersect(RECT* r, const RECT& clip) {
 }
 
 RECT WholeSurface(const IDirectDrawSurface4* s) { return RECT{0, 0, s->width, s->height}; }
+
+// A rectangle that is not empty and lies wholly on the surface.
+bool InsideSurface(const RECT& r, const IDirectDrawSurface4* s) {
+  return r.left >= 0 && r.top >= 0 && r.right <= s->width && r.bottom <= s->height && r.left < r.right &&
+         r.top < r.bottom;
+}
 
 // The window rectangle a primary with a clipper may be drawn in, in screen coordinates.
 bool ClipperWindowRect(const IDirectDrawSurface4* s, RECT* out) {
@@ -361,12 +375,10 @@ void StorePixel(uint8_t* p, int32_t bytes, uint32_t value) {
 // The first row of the rectangle pixel by pixel, the others copied from it.
 void FillRect(IDirectDrawSurface4* s, const RECT& r, uint32_t value) {
   const int32_t bpp = s->bytes_per_pixel;
-  const size_t left = static_cast<size_t>(r.left) * static_cast<size_t>(bpp);
   const size_t bytes = static_cast<size_t>(r.right - r.left) * static_cast<size_t>(bpp);
-  uint8_t* first = s->memory.data() + static_cast<size_t>(r.top) * static_cast<size_t>(s->pitch) + left;
+  uint8_t* first = PixelAt(s, r.left, r.top);
   for (int32_t x = r.left; x < r.right; ++x) StorePixel(first + static_cast<size_t>(x - r.left) * bpp, bpp, value);
-  for (int32_t y = r.top + 1; y < r.bottom; ++y)
-    std::memcpy(s->memory.data() + static_cast<size_t>(y) * static_cast<size_t>(s->pitch) + left, first, bytes);
+  for (int32_t y = r.top + 1; y < r.bottom; ++y) std::memcpy(PixelAt(s, r.left, y), first, bytes);
   ++s->version;
 }
 
@@ -379,8 +391,7 @@ void FillDepth(IDirectDrawSurface4* s, const RECT& r, float z) {
 void PresentRect(const IDirectDrawSurface4* s, RECT r) {
   if (!Intersect(&r, WholeSurface(s))) return;
   DDFrame frame{};
-  frame.pixels = s->memory.data() + static_cast<size_t>(r.top) * static_cast<size_t>(s->pitch) +
-                 static_cast<size_t>(r.left) * static_cast<size_t>(s->bytes_per_pixel);
+  frame.pixels = PixelAt(s, r.left, r.top);
   frame.width = r.right - r.left;
   frame.height = r.bottom - r.top;
   frame.pitch = s->pitch;
@@ -574,21 +585,15 @@ HRESULT IDirectDraw4::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** 
     return DD_OK;
   }
 
-  if (caps & DDSCAPS_ZBUFFER) {
-    if (CallFails(DD_CALL_CREATE_ZBUFFER)) return DDERR_GENERIC;
+  const int32_t width = static_cast<int32_t>(desc->dwWidth), height = static_cast<int32_t>(desc->dwHeight);
+  // Depth buffers and textures name their own format.
+  if (caps & (DDSCAPS_ZBUFFER | DDSCAPS_TEXTURE)) {
+    const bool depth = (caps & DDSCAPS_ZBUFFER) != 0;
+    if (CallFails(depth ? DD_CALL_CREATE_ZBUFFER : DD_CALL_CREATE_TEXTURE)) return DDERR_GENERIC;
     if (!sized || !ValidSize(desc->dwWidth, desc->dwHeight) || !formatted) return DDERR_INVALIDPARAMS;
-    if (!IsDepth(desc->ddpfPixelFormat)) return DDERR_INVALIDPIXELFORMAT;
-    *out = MakeSurface(static_cast<int32_t>(desc->dwWidth), static_cast<int32_t>(desc->dwHeight),
-                       desc->ddpfPixelFormat, caps, caps2);
-    return DD_OK;
-  }
-
-  if (caps & DDSCAPS_TEXTURE) {
-    if (CallFails(DD_CALL_CREATE_TEXTURE)) return DDERR_GENERIC;
-    if (!sized || !ValidSize(desc->dwWidth, desc->dwHeight) || !formatted) return DDERR_INVALIDPARAMS;
-    if (!FormatOffered(adapter, desc->ddpfPixelFormat)) return DDERR_INVALIDPIXELFORMAT;
-    *out = MakeSurface(static_cast<int32_t>(desc->dwWidth), static_cast<int32_t>(desc->dwHeight),
-                       desc->ddpfPixelFormat, caps, caps2);
+    const DDPIXELFORMAT& format = desc->ddpfPixelFormat;
+    if (depth ? !IsDepth(format) : !FormatOffered(adapter, format)) return DDERR_INVALIDPIXELFORMAT;
+    *out = MakeSurface(width, height, format, caps, caps2);
     return DD_OK;
   }
 
@@ -600,8 +605,7 @@ HRESULT IDirectDraw4::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** 
   if (formatted) format = desc->ddpfPixelFormat;
   if (!ValidPixelFormat(format)) return DDERR_INVALIDPIXELFORMAT;
   if ((caps & DDSCAPS_3DDEVICE) && !IsRenderTarget(format)) return DDERR_INVALIDPIXELFORMAT;
-  *out = MakeSurface(static_cast<int32_t>(desc->dwWidth), static_cast<int32_t>(desc->dwHeight), format,
-                     caps | DDSCAPS_OFFSCREENPLAIN, caps2);
+  *out = MakeSurface(width, height, format, caps | DDSCAPS_OFFSCREENPLAIN, caps2);
   return DD_OK;
 }
 
@@ -669,14 +673,12 @@ HRESULT IDirectDrawSurface4::Lock(RECT* rect, DDSURFACEDESC2* desc, uint32_t, vo
   if (lost) return DDERR_SURFACELOST;
   if (locked) return DDERR_SURFACEBUSY;
   RECT r = rect != nullptr ? *rect : WholeSurface(this);
-  if (r.left < 0 || r.top < 0 || r.right > width || r.bottom > height || r.left >= r.right || r.top >= r.bottom)
-    return DDERR_INVALIDRECT;
+  if (!InsideSurface(r, this)) return DDERR_INVALIDRECT;
   locked = 1;
   ++version;  // whoever locks may write
   Describe(*this, desc);
   desc->dwFlags |= DDSD_LPSURFACE;
-  desc->lpSurface = memory.data() + static_cast<size_t>(r.top) * static_cast<size_t>(pitch) +
-                    static_cast<size_t>(r.left) * static_cast<size_t>(bytes_per_pixel);
+  desc->lpSurface = PixelAt(this, r.left, r.top);
   return DD_OK;
 }
 
@@ -744,9 +746,7 @@ HRESULT IDirectDrawSurface4::Blt(RECT* dst, IDirectDrawSurface4* src, RECT* src_
   } else {
     if (src == nullptr) return DDERR_INVALIDPARAMS;
     RECT from = src_rect != nullptr ? *src_rect : WholeSurface(src);
-    if (from.left < 0 || from.top < 0 || from.right > src->width || from.bottom > src->height ||
-        from.left >= from.right || from.top >= from.bottom)
-      return DDERR_INVALIDRECT;
+    if (!InsideSurface(from, src)) return DDERR_INVALIDRECT;
     if (src->bytes_per_pixel != bytes_per_pixel || !SameFormat(src->format, format)) return DDERR_UNSUPPORTED;
     ++s.stats.copy_blits;
     if (visible) {
@@ -845,13 +845,13 @@ uint32_t IDirectDrawPalette::Release() {
 }
 HRESULT IDirectDrawPalette::SetEntries(uint32_t, uint32_t start, uint32_t count, const PALETTEENTRY* from) {
   if (CallFails(DD_CALL_SET_ENTRIES)) return DDERR_GENERIC;
-  if (from == nullptr || start > 256 || count > 256 - start) return DDERR_INVALIDPARAMS;
+  if (from == nullptr || !PaletteRange(start, count)) return DDERR_INVALIDPARAMS;
   std::memcpy(entries + start, from, count * sizeof(PALETTEENTRY));
   ++version;
   return DD_OK;
 }
 HRESULT IDirectDrawPalette::GetEntries(uint32_t, uint32_t start, uint32_t count, PALETTEENTRY* to) {
-  if (to == nullptr || start > 256 || count > 256 - start) return DDERR_INVALIDPARAMS;
+  if (to == nullptr || !PaletteRange(start, count)) return DDERR_INVALIDPARAMS;
   std::memcpy(to, entries + start, count * sizeof(PALETTEENTRY));
   return DD_OK;
 }
@@ -929,6 +929,11 @@ HRESULT IDirect3D3::CreateDevice(REFIID device, IDirectDrawSurface4* target, IDi
   rs[D3DRENDERSTATE_CULLMODE] = D3DCULL_CCW;
   rs[D3DRENDERSTATE_ALPHAFUNC] = D3DCMP_ALWAYS;
   rs[D3DRENDERSTATE_TEXTUREFACTOR] = 0xFFFFFFFFu;
+  for (uint32_t* stage : dev->stage_state) {
+    stage[D3DTSS_ADDRESS] = D3DTADDRESS_WRAP;
+    stage[D3DTSS_MAGFILTER] = D3DTFG_POINT;
+    stage[D3DTSS_MINFILTER] = D3DTFN_POINT;
+  }
   uint32_t* s0 = dev->stage_state[0];
   s0[D3DTSS_COLOROP] = D3DTOP_MODULATE;
   s0[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
@@ -936,15 +941,9 @@ HRESULT IDirect3D3::CreateDevice(REFIID device, IDirectDrawSurface4* target, IDi
   s0[D3DTSS_ALPHAOP] = D3DTOP_SELECTARG1;
   s0[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
   s0[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
-  s0[D3DTSS_ADDRESS] = D3DTADDRESS_WRAP;
-  s0[D3DTSS_MAGFILTER] = D3DTFG_POINT;
-  s0[D3DTSS_MINFILTER] = D3DTFN_POINT;
   uint32_t* s1 = dev->stage_state[1];
   s1[D3DTSS_COLOROP] = D3DTOP_DISABLE;
   s1[D3DTSS_ALPHAOP] = D3DTOP_DISABLE;
-  s1[D3DTSS_ADDRESS] = D3DTADDRESS_WRAP;
-  s1[D3DTSS_MAGFILTER] = D3DTFG_POINT;
-  s1[D3DTSS_MINFILTER] = D3DTFN_POINT;
   *out = dev;
   return DD_OK;
 }
@@ -1135,7 +1134,7 @@ uint32_t IDirect3DTexture2::Release() {
 }
 
 HRESULT IDirect3DTexture2::PaletteChanged(uint32_t start, uint32_t count) {
-  if (start > 256 || count > 256 - start) return DDERR_INVALIDPARAMS;
+  if (!PaletteRange(start, count)) return DDERR_INVALIDPARAMS;
   if (surface == nullptr || surface->palette == nullptr) return DDERR_NOPALETTEATTACHED;
   ++palette_changes;
   return D3D_OK;
@@ -1144,32 +1143,27 @@ HRESULT IDirect3DTexture2::PaletteChanged(uint32_t start, uint32_t count) {
 // --- window glue ----------------------------------------------------------------------------------
 
 int DDGetClientRect(WindowHandle window, RECT* rect) {
-  if (window == nullptr || rect == nullptr) return 0;
-  int32_t w = 0, h = 0, x = 0, y = 0;
-  if (!Presenter().client_geometry(&w, &h, &x, &y)) return 0;
+  int32_t w = 0, h = 0;
+  if (rect == nullptr || !GetWindowClientSize(window, &w, &h)) return 0;
   *rect = RECT{0, 0, w, h};
   return 1;
 }
 
 int DDClientToScreen(WindowHandle window, POINT* point) {
-  if (window == nullptr || point == nullptr) return 0;
-  int32_t w = 0, h = 0, x = 0, y = 0;
-  if (!Presenter().client_geometry(&w, &h, &x, &y)) return 0;
+  int32_t x = 0, y = 0;
+  if (point == nullptr || !GetWindowScreenOrigin(window, &x, &y)) return 0;
   point->x += x;
   point->y += y;
   return 1;
 }
 
 WindowHandle DDGetActiveWindow() {
-  const LayerState& s = Layer();
-  return s.active_window_set ? s.active_window : OpenPlatformWindow();
+  // With the focus elsewhere the game still draws into its own window.
+  WindowHandle active = GetActivePlatformWindow();
+  return active != nullptr ? active : OpenPlatformWindow();
 }
 
-void DDShowWindowMaximised(WindowHandle window) {
-  if (window == nullptr) return;
-  ShowPlatformWindow(window, SW_SHOW);
-  Presenter().show_maximised();
-}
+void DDShowWindowMaximised(WindowHandle window) { ShowPlatformWindow(window, SW_MAXIMIZE); }
 
 // --- what tests see ---------------------------------------------------------------------------------
 
@@ -1257,16 +1251,6 @@ void DDTestLoseSurfaces(uint32_t caps_mask, HRESULT restore_result) {
   s.restore_result = restore_result;
   for (IDirectDrawSurface4* surface : s.surfaces)
     if ((surface->caps & caps_mask) != 0 && (surface->caps2 & DDSCAPS2_TEXTUREMANAGE) == 0) surface->lost = 1;
-}
-
-void DDTestSetWindowGeometry(int32_t client_width, int32_t client_height, int32_t screen_x, int32_t screen_y) {
-  HeadlessSetGeometry(client_width, client_height, screen_x, screen_y);
-}
-
-void DDTestSetActiveWindow(WindowHandle window) {
-  LayerState& s = Layer();
-  s.active_window = window;
-  s.active_window_set = 1;
 }
 
 void DDTestSetPitchPadding(int32_t bytes) { Layer().pitch_padding = std::clamp(bytes, 0, 4096); }

@@ -564,13 +564,15 @@ struct IDirect3DTexture2 {
 
 // --- window glue the device needs --------------------------------------------------
 
-// The window's client size (left and top 0); 0 without a window.
+// The window's client size (left and top 0); 0 when `window` is not the open main window.
 int DDGetClientRect(WindowHandle window, RECT* rect);
-// A client position in screen coordinates.
+// A client position in screen coordinates; 0 (the point untouched) without the window.
 int DDClientToScreen(WindowHandle window, POINT* point);
-// The window that has the focus (what a null window argument stands for).
+// What a null window argument stands for: the window that has the focus, else
+// the open main window (null when there is none).
 WindowHandle DDGetActiveWindow();
-// Shows the window maximised (full screen presentation comes with the exclusive mode).
+// Shows the window maximised, covering the desktop (full screen presentation
+// comes with the exclusive mode).
 void DDShowWindowMaximised(WindowHandle window);
 
 // --- what tests and the rasterizer see ------------------------------------------------
@@ -690,9 +692,6 @@ int32_t DDTestCallCount(DDCall call);
 // never are). Restore answers `restore_result`; DD_OK also ends the loss.
 void DDTestLoseSurfaces(uint32_t caps_mask, HRESULT restore_result);
 
-// Headless window glue: the client size and screen origin of every window, and the active window.
-void DDTestSetWindowGeometry(int32_t client_width, int32_t client_height, int32_t screen_x, int32_t screen_y);
-void DDTestSetActiveWindow(WindowHandle window);
 // Extra bytes at the end of every row of new surfaces (0 by default), to catch
 // code that ignores the pitch.
 void DDTestSetPitchPadding(int32_t bytes);

@@ -20,10 +20,6 @@ struct DDPresenter {
   void (*set_exclusive)(int on, int32_t width, int32_t height);
   // The desktop's size; 0 when unknown.
   int (*desktop_size)(int32_t* width, int32_t* height);
-  // The main window's client size and its origin on the desktop; 0 without a window.
-  int (*client_geometry)(int32_t* width, int32_t* height, int32_t* x, int32_t* y);
-  // Shows the window maximised.
-  void (*show_maximised)();
   // Lets go of everything presenting holds (no display object alive).
   void (*release)();
 };
@@ -33,5 +29,3 @@ const DDPresenter& HeadlessPresenter();
 
 // The headless presenter's copy of the last frame (0x00RRGGBB per pixel).
 int HeadlessReadFrame(std::vector<uint32_t>* pixels, int32_t* width, int32_t* height);
-// Headless window geometry (tests).
-void HeadlessSetGeometry(int32_t client_width, int32_t client_height, int32_t x, int32_t y);

@@ -5,9 +5,9 @@
 //
 // sdl: the SDL keyboard state translated to DirectInput key codes, SDL
 // joysticks and SDL haptics; the mouse is opened and never touched.
-// headless: devices driven by the input script named by TAVREN_INPUT (see
-// docs/scripted-input.md), and a force-feedback device that records what it
-// was sent.
+// headless: devices driven by the input script named by TAVREN_INPUT (see the
+// "Scripted input" section of README.md), and a force-feedback device that
+// records what it was sent.
 #pragma once
 
 #include <cstdint>
@@ -211,7 +211,8 @@ uint8_t KeyCodeFromUsage(int32_t usage);
 // The key code's name without the DIK_ prefix ("RETURN", "NUMPAD7"), null for none.
 const char* KeyCodeName(uint8_t code);
 // The key code of a name (any case, DIK_ prefix optional, a few aliases such as
-// "ENTER" and "LALT"), or of a number (decimal or 0x hex) 1..255; -1 when unknown.
+// "ENTER" and "LALT"), or of a code in 0x hex 0x01..0xFF; -1 when unknown. A plain
+// number is a key name ("1" is the key 1), never a code.
 int32_t KeyCodeFromName(const char* name);
 
 // --- headless, for tests -------------------------------------------------------------

@@ -13,7 +13,9 @@ static constexpr int kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[
 static std::atomic<FatalFilter> g_filter{nullptr};
 static struct sigaction g_previous[kSignalCount];
 static bool g_installed = false;
-static volatile sig_atomic_t g_in_filter = 0;
+// Read by any thread that asks whether the filter runs, written inside the handler.
+static std::atomic<int> g_in_filter{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free flag");
 // A stack overflow must still find room to run the filter.
 alignas(16) static char g_signal_stack[64 * 1024];
 
@@ -32,8 +34,7 @@ alignas(16) static char g_signal_stack[64 * 1024];
 
 static void OnFatalSignal(int sig, siginfo_t* si, void*) {
   // A fault inside the filter ends the process at once.
-  if (g_in_filter) EndBySignal(sig);
-  g_in_filter = 1;
+  if (g_in_filter.exchange(1) != 0) EndBySignal(sig);
   FatalFilter filter = g_filter.load();
   if (filter != nullptr) {
     FatalSignalInfo info = {sig, si != nullptr ? si->si_addr : nullptr};
@@ -41,6 +42,8 @@ static void OnFatalSignal(int sig, siginfo_t* si, void*) {
   }
   EndBySignal(sig);
 }
+
+int32_t FatalFilterRunning() { return g_in_filter.load() != 0 ? 1 : 0; }
 
 FatalFilter SetUnhandledExceptionFilter(FatalFilter filter) {
   FatalFilter before = g_filter.exchange(filter);

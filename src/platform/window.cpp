@@ -166,11 +166,17 @@ void PostQuitMessage(int32_t code) {
 
 int PeekWindowMessage(WindowMessage* out, int remove) {
   Backend().pump_events();
-  std::lock_guard<std::mutex> hold(g_queue_lock);
-  if (g_queue.empty()) return 0;
-  if (out != nullptr) *out = g_queue.front();
-  if (remove) g_queue.pop_front();
-  return 1;
+  {
+    std::lock_guard<std::mutex> hold(g_queue_lock);
+    if (!g_queue.empty()) {
+      if (out != nullptr) *out = g_queue.front();
+      if (remove) g_queue.pop_front();
+      return 1;
+    }
+  }
+  // Outside the lock: the back end may run timers that post messages.
+  Backend().queue_found_empty();
+  return 0;
 }
 
 int GetWindowMessage(WindowMessage* out) { return PeekWindowMessage(out, 1); }

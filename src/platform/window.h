@@ -112,6 +112,8 @@ void PostQuitMessage(int32_t code);
 
 // Gathers window-system events into the queue, then copies the first message
 // into `out` (and removes it when `remove` is 1). Returns 1, or 0 when the queue is empty. Never waits.
+// headless: a look that finds the queue empty moves the virtual clock on by 1 ms,
+// so a pump that runs until the queue is empty moves it once.
 int PeekWindowMessage(WindowMessage* out, int remove);
 
 // Removes the first message into `out`: returns 1, or 0 when the queue is empty (it never waits).
@@ -171,6 +173,9 @@ struct FatalSignalInfo {
 using FatalFilter = int32_t (*)(FatalSignalInfo* info);
 // Installs `filter` (or removes it with null); returns the filter installed before.
 FatalFilter SetUnhandledExceptionFilter(FatalFilter filter);
+// 1 from the moment a fatal signal starts the filter until the process ends:
+// what runs inside it must not wait for a lock another thread may never give up.
+int32_t FatalFilterRunning();
 
 // Ends the process with `code` (standard streams flushed, exit handlers run).
 [[noreturn]] void EndProcess(uint32_t code);

@@ -15,6 +15,7 @@ struct WindowBackend {
   void (*maximise_window)();  // covers the desktop
   void (*close_window)();
   void (*pump_events)();  // turns pending window-system events into the calls below
+  void (*queue_found_empty)();  // a look at the message queue found nothing in it
   // Shows a box and waits for OK; returns 0 when the box could not be shown.
   int (*show_message_box)(const char* text, const char* caption, uint32_t flags, int owned);
   void (*show_cursor)(int visible);

@@ -20,15 +20,8 @@ void WriteDebugLog(const char* text) {
   if (!DebugLogEnabled || text == nullptr) return;
   // The log is opened and closed for every line, so that each line is on disk
   // even if the program dies right after it. The first line of a run empties
-  // whatever an earlier run left.
-  FILE* f = OpenGameFile("debug.log", "r+");
-  if (f != nullptr && DebugLogPosition == 0) {
-    std::fclose(f);
-    f = OpenGameFile("debug.log", "w");
-  } else {
-    if (f != nullptr) std::fclose(f);
-    f = OpenGameFile("debug.log", "a");
-  }
+  // whatever an earlier run left (under whatever letter case it was saved).
+  FILE* f = OpenGameFile("debug.log", DebugLogPosition == 0 ? "w" : "a");
   if (f == nullptr) return;  // nowhere to write: the line is lost, quietly
   std::fputs(text, f);
   std::fputc('\n', f);
@@ -335,31 +328,29 @@ void AddDebugText(const char* text) {
   DebugTextPoolFill += static_cast<int32_t>(length) + 1;
 }
 
-void DrawDebugTextList() {
-  while (DebugTextCount > 0) {
-    const DebugTextEntry& entry = DebugTextQueue[--DebugTextCount];
-    DebugTextColour = static_cast<uint16_t>(entry.colour);
-    DebugTextColumn = entry.column;
-    DebugTextRow = entry.row;
-    if (!DebugTextDrawOff) DrawDebugTextLine(entry.text);
-  }
-  DebugTextColumn = 0;
-  DebugTextRow = 0;
-  DebugTextPoolFill = 0;
-}
-
 namespace {
 
-// A locked 16-bit frame buffer.
+// A locked back buffer, in whatever layout the screen runs.
 struct DebugTarget {
   uint8_t* base;
   int64_t stride;  // bytes a row
   int64_t width, height;
+  int32_t bytes;  // a pixel: 2, 3 or 4
+  FrameBufferLock layout;  // the channels' losses and shifts
 };
 
-// One glyph with its top-left pixel at (x, y): set bits take the colour, clear
-// bits leave the pixel. Whatever falls outside the buffer is not drawn.
-void DrawGlyph(const DebugTarget& target, int64_t x, int64_t y, uint8_t glyph, uint16_t colour) {
+// The console's 5-6-5 colour in the buffer's layout. Each channel is widened to
+// 8 bits by repeating its top bits, so white stays full white on a 32-bit screen.
+uint32_t PackDebugColour(const DebugTarget& target, uint16_t colour) {
+  const uint32_t r5 = colour >> 11 & 0x1F, g6 = colour >> 5 & 0x3F, b5 = colour & 0x1F;
+  const uint32_t r = r5 << 3 | r5 >> 2, g = g6 << 2 | g6 >> 4, b = b5 << 3 | b5 >> 2;
+  const FrameBufferLock& f = target.layout;
+  return (r >> f.redLoss) << f.redShift | (g >> f.greenLoss) << f.greenShift | (b >> f.blueLoss) << f.blueShift;
+}
+
+// One glyph with its top-left pixel at (x, y): set bits take the pixel value,
+// clear bits leave the pixel. Whatever falls outside the buffer is not drawn.
+void DrawGlyph(const DebugTarget& target, int64_t x, int64_t y, uint8_t glyph, uint32_t pixel) {
   for (int r = 0; r < 8; ++r) {
     const int64_t py = y + r;
     if (py < 0 || py >= target.height) continue;
@@ -368,48 +359,76 @@ void DrawGlyph(const DebugTarget& target, int64_t x, int64_t y, uint8_t glyph, u
     for (int b = 0; b < 8; ++b) {
       const int64_t px = x + b;
       if ((bits & (0x80 >> b)) == 0 || px < 0 || px >= target.width) continue;
-      std::memcpy(row + px * 2, &colour, sizeof colour);
+      uint8_t* p = row + px * target.bytes;
+      for (int32_t i = 0; i < target.bytes; ++i) p[i] = static_cast<uint8_t>(pixel >> (8 * i));
     }
   }
 }
 
-// Locks the back buffer for writing. The lock gives the first pixel and the
-// row stride; the buffer is the 3D screen's size.
+// Locks the back buffer for writing. The lock gives the first pixel, the row
+// stride and the pixel layout; the buffer is the 3D screen's size.
 int LockDebugTarget(DebugTarget* target) {
-  if (GlideTable.grLfbLock == nullptr) return 0;
-  GrLfbInfo_t info{};
-  info.size = sizeof info;
-  if (!GlideTable.grLfbLock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER, GR_LFBWRITEMODE_ANY, GR_ORIGIN_UPPER_LEFT, FXFALSE,
-                            &info) ||
-      info.lfbPtr == nullptr) {
+  FrameBufferLock lock{};
+  lock.size = sizeof(GrLfbInfo_t);
+  if (!LockFrameBuffer(GR_BUFFER_BACKBUFFER, &lock)) return 0;
+  const int32_t bytes = lock.bitsPerPixel / 8;
+  const bool drawable = lock.pointer != nullptr && lock.bitsPerPixel % 8 == 0 && bytes >= 2 && bytes <= 4 &&
+                        lock.redLoss < 8 && lock.greenLoss < 8 && lock.blueLoss < 8 && lock.redShift < 32 &&
+                        lock.greenShift < 32 && lock.blueShift < 32;
+  if (!drawable) {
+    UnlockFrameBuffer(GR_BUFFER_BACKBUFFER);
     return 0;
   }
-  target->base = static_cast<uint8_t*>(info.lfbPtr);
-  target->stride = info.strideInBytes;
+  target->base = static_cast<uint8_t*>(lock.pointer);
+  target->stride = lock.stride;
+  target->bytes = bytes;
   // A row can hold no more pixels than its stride has room for.
-  target->width = std::min<int64_t>(Screen3DWidth, target->stride / 2);
+  target->width = std::min<int64_t>(Screen3DWidth, target->stride / bytes);
   target->height = Screen3DHeight;
+  target->layout = lock;
   return 1;
 }
 
-void UnlockDebugTarget() {
-  if (GlideTable.grLfbUnlock != nullptr) GlideTable.grLfbUnlock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER);
-}
+void UnlockDebugTarget() { UnlockFrameBuffer(GR_BUFFER_BACKBUFFER); }
 
-}  // namespace
-
-void DrawDebugTextLine(const char* text) {
-  if (text == nullptr) return;
-  DebugTarget target{};
-  if (!LockDebugTarget(&target)) return;
+// The string at the cursor in the current colour; the cursor follows it.
+void DrawDebugTextInto(const DebugTarget& target, const char* text) {
+  const uint32_t pixel = PackDebugColour(target, DebugTextColour);
   for (const char* c = text; *c != '\0'; ++c) {
     if (*c == '\n') {
       NextDebugTextLine();
       continue;
     }
-    DrawGlyph(target, int64_t{DebugTextColumn} * 8, int64_t{DebugTextRow} * 8, GlyphIndex(*c), DebugTextColour);
+    DrawGlyph(target, int64_t{DebugTextColumn} * 8, int64_t{DebugTextRow} * 8, GlyphIndex(*c), pixel);
     ++DebugTextColumn;
   }
+}
+
+}  // namespace
+
+void DrawDebugTextList() {
+  // One lock for the whole list: every lock flushes the queued triangles and
+  // breaks the scene, and a busy frame queues a hundred strings and more.
+  DebugTarget target{};
+  const bool locked = DebugTextCount > 0 && !DebugTextDrawOff && LockDebugTarget(&target);
+  while (DebugTextCount > 0) {
+    const DebugTextEntry& entry = DebugTextQueue[--DebugTextCount];
+    DebugTextColour = static_cast<uint16_t>(entry.colour);
+    DebugTextColumn = entry.column;
+    DebugTextRow = entry.row;
+    if (locked) DrawDebugTextInto(target, entry.text);
+  }
+  if (locked) UnlockDebugTarget();
+  DebugTextColumn = 0;
+  DebugTextRow = 0;
+  DebugTextPoolFill = 0;
+}
+
+void DrawDebugTextLine(const char* text) {
+  if (text == nullptr) return;
+  DebugTarget target{};
+  if (!LockDebugTarget(&target)) return;
+  DrawDebugTextInto(target, text);
   UnlockDebugTarget();
 }
 

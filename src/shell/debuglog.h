@@ -64,12 +64,12 @@ extern const std::array<std::array<uint8_t, 8>, 256> DebugFont;
 // A full queue, or a pool without room for the whole string, drops it.
 void AddDebugText(const char* text);
 
-// Draws every queued string (the last queued first), empties the queue and the
-// pool and puts the cursor at (0, 0).
+// Draws every queued string (the last queued first) under one lock of the back
+// buffer, empties the queue and the pool and puts the cursor at (0, 0).
 void DrawDebugTextList();
 
 // Draws one string at the cursor into the locked back buffer (transparent where
-// the glyph has no pixel), clipped to the buffer.
+// the glyph has no pixel), clipped to the buffer, in the buffer's pixel layout.
 void DrawDebugTextLine(const char* text);
 
 // Cursor to column 0 of the next row; past the last row it wraps to row 0.

@@ -12,7 +12,6 @@
 #include "frontend/cheats.h"
 #include "frontend/config.h"
 #include "frontend/frontend.h"
-#include "platform/clock.h"
 #include "platform/paths.h"
 #include "shell/calltrace.h"
 #include "shell/debuglog.h"
@@ -234,9 +233,6 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wparam,
 }
 
 void DispatchPendingMessages() {
-  // Every pass of every loop comes here, so under the virtual clock no loop
-  // can wait for ever.
-  AdvanceVirtualClock(1);
   WindowMessage message;
   for (int n = 0; n < MAX_MESSAGES_PER_PUMP && PeekWindowMessage(&message, 0); n++) {
     GetWindowMessage(&message);

@@ -217,7 +217,7 @@ static std::vector<std::string> ListCdRoots() {
   return roots;
 }
 
-int32_t FindFileOnCD(const char* name, std::string& root) {
+int32_t FindFileOnCD(const char* name, std::string& root, std::string* found_path) {
   for (const std::string& candidate : ListCdRoots()) {
     std::string path;
     if (!ResolvePathUnder(candidate, name, path, false) || !IsRegularFile(path)) continue;
@@ -225,6 +225,7 @@ int32_t FindFileOnCD(const char* name, std::string& root) {
     if (file == nullptr) continue;
     std::fclose(file);
     root = candidate;
+    if (found_path != nullptr) *found_path = path;
     return 1;
   }
   return 0;
@@ -233,8 +234,7 @@ int32_t FindFileOnCD(const char* name, std::string& root) {
 int32_t FindFileInGameOrCD(const char* name, std::string& path) {
   if (ResolveGamePath(name, path, false) && IsRegularFile(path)) return 1;
   std::string root;
-  if (FindFileOnCD(name, root) && ResolvePathUnder(root, name, path, false)) return 1;
-  return 0;
+  return FindFileOnCD(name, root, &path);
 }
 
 // --- keys --------------------------------------------------------------------

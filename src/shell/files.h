@@ -76,8 +76,9 @@ int32_t ReplaceFileWithBuffer(const char* path, const void* data, int32_t length
 // Searches the mounted CD-ROM file systems (iso9660, udf) in mount-table order,
 // then the folders of TAVREN_CD_PATH (colon separated), for `name` (resolved under
 // each root, any letter case, never outside it). 1 and the root folder in `root`
-// when one holds the file; else 0.
-int32_t FindFileOnCD(const char* name, std::string& root);
+// (and the file's own path in `found_path`, when given) when one holds the file;
+// else 0, with both left as they were.
+int32_t FindFileOnCD(const char* name, std::string& root, std::string* found_path = nullptr);
 
 // A data file looked for in the game folder first, then on the CD roots; 1 and
 // its path in `path` when found, else 0.

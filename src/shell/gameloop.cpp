@@ -71,8 +71,9 @@ uint32_t (*GameClock)() = timeGetTime;
 void (*GameSleep)(uint32_t ms) = SleepMs;
 void (*GameTickFunction)() = UpdateGameTick;
 
-// The frame-lock divisor comes from the settings file as stored; a value that
-// the wait could never reach (or a zero) would hang or spin the loop.
+// The settings loader already keeps the frame-lock divisor in range, but other
+// code may set it later (the option pages); a value the wait could never reach
+// (or a zero) would hang or spin the loop, so the wait keeps to the range itself.
 static constexpr int32_t MIN_FRAME_LOCK_DIVISOR = 1;
 static constexpr int32_t MAX_FRAME_LOCK_DIVISOR = 10;
 

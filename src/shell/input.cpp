@@ -294,7 +294,14 @@ static void MapJoystickForPlay() {
 
 int32_t PollInput() {
   g_poll_number = BeginInputPoll();
-  if (!WindowActive) return 0;
+  if (!WindowActive) {
+    // Nothing is read, but the edges of the last poll are over: a key that went
+    // down then must not read as newly pressed on every tick until focus returns.
+    std::memcpy(PrevKeyState, KeyState, sizeof KeyState);
+    PrevJoyState = JoyState;
+    PrevJoyAxisY = JoyAxisY;
+    return 0;
+  }
   UpdateForceFeedback();
   if (InputDevice == INPUT_KEYBOARD) {
     AnalogueJoystickActive = 0;

@@ -128,7 +128,9 @@ extern uint8_t InputLatch1[2], InputLatch2[2];
 int32_t InitInput();
 // Releases everything; harmless when nothing was opened.
 void ShutdownInput();
-// Refreshes KeyState and the joystick state; 1 or 0 (nothing while the window is inactive).
+// Refreshes KeyState and the joystick state; 1 or 0. While the window is inactive
+// nothing is read and 0 is returned, and the previous states take the current
+// ones, so no key or button reads as just pressed.
 int32_t PollInput();
 // Builds the control bits from KeyState (0 while a replay plays back).
 void ReadControlBits(uint32_t* bits);

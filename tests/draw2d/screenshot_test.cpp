@@ -10,6 +10,7 @@
 #include "frontend/config.h"
 #include "glide_recorder.h"
 #include "platform/ddraw.h"
+#include "platform/window.h"
 #include "shell/draw2d.h"
 #include "shell/entry.h"
 #include "shell/memory.h"
@@ -35,6 +36,15 @@ void FakeGlideScreen(int32_t w, int32_t h, uint32_t stride) {
 
 void SetGlidePixel(int32_t x, int32_t y, uint16_t p) {
   std::memcpy(Recorder().lock_memory.data() + y * Recorder().lock_stride + x * 2, &p, 2);
+}
+
+// The main window the Direct3D screen is shown in: 640 x 480 at (x, y).
+WindowHandle OpenMainWindow(int32_t x, int32_t y) {
+  WindowClassInfo info = {};
+  info.procedure = DefaultWindowProc;
+  info.class_name = "ScreenshotTest";
+  RegisterWindowClass(info);
+  return CreatePopupWindow("ScreenshotTest", "screenshot", x, y, 640, 480, GetProgramInstance());
 }
 
 // The header every screenshot starts with.
@@ -207,6 +217,8 @@ TEST(Screenshot, FailuresWriteNothingAndKeepTheNumber) {
 
 // The Direct3D back end's front buffer, 16 and 32 bits, with rows wider than the screen.
 TEST(Screenshot, TheDirect3DFrontBufferIsReadInItsOwnFormat) {
+  WindowHandle window = OpenMainWindow(0, 0);
+  ASSERT_NE(window, nullptr);
   for (int32_t depth : {16, 32}) {
     DDTestSetPitchPadding(12);
     ScreenDepth = depth;
@@ -214,9 +226,8 @@ TEST(Screenshot, TheDirect3DFrontBufferIsReadInItsOwnFormat) {
     ASSERT_EQ(IsDirect3DActive(), 1);
     GlideBackEnd = 0;
     StartGlide();
-    static int window = 0;
-    ASSERT_EQ(GlideTable.grSstWinOpen(reinterpret_cast<WindowHandle>(&window), GR_RESOLUTION_640x480,
-                                      GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1),
+    ASSERT_EQ(GlideTable.grSstWinOpen(window, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB,
+                                      GR_ORIGIN_UPPER_LEFT, 2, 1),
               FXTRUE);
     Screen3DWidth = 640;
     Screen3DHeight = 480;
@@ -261,10 +272,10 @@ TEST(Screenshot, AWindowedDirect3DScreenIsReadFromUnderTheWindow) {
   ASSERT_EQ(Select3DDevice(0, 0, 0), 1);
   GlideBackEnd = 0;
   StartGlide();
-  static int window = 0;
-  DDTestSetWindowGeometry(640, 480, 100, 50);
-  ASSERT_EQ(GlideTable.grSstWinOpen(reinterpret_cast<WindowHandle>(&window), GR_RESOLUTION_NONE, GR_REFRESH_60Hz,
-                                    GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1),
+  WindowHandle window = OpenMainWindow(100, 50);
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(GlideTable.grSstWinOpen(window, GR_RESOLUTION_NONE, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB,
+                                    GR_ORIGIN_UPPER_LEFT, 2, 1),
             FXTRUE);
   Screen3DWidth = 640;
   Screen3DHeight = 480;
@@ -290,7 +301,7 @@ TEST(Screenshot, AWindowedDirect3DScreenIsReadFromUnderTheWindow) {
     EXPECT_EQ(bottomRight[1], 529 / 4);
   }
   // A window partly off the desktop has no whole picture to give.
-  DDTestSetWindowGeometry(640, 480, desktop->width - 100, 0);
+  ASSERT_EQ(MoveWindow(window, desktop->width - 100, 0, 640, 480, 1), 1);
   SaveScreenshot();
   EXPECT_FALSE(FileExists("PIC_0002.BMP"));
   GlideTable.grSstWinClose();

@@ -13,6 +13,7 @@
 #include "engine/glide.h"
 #include "engine_fakes.h"
 #include "frontend/config.h"
+#include "platform/window.h"
 #include "shell/debuglog.h"
 #include "support/testing.h"
 
@@ -216,7 +217,7 @@ class WindowedOpenTest : public testing::TestWithParam<int32_t> {};
 
 TEST_P(WindowedOpenTest, RendersOffScreenAtTheClientSize) {
   StartDirect3D(GetParam());
-  DDTestSetWindowGeometry(700, 500, 30, 40);
+  ASSERT_EQ(MoveWindow(TestWindow(), 30, 40, 700, 500, 1), 1);
   ASSERT_EQ(Open(GR_RESOLUTION_NONE), FXTRUE);
   EXPECT_EQ(D3DFullScreen, 0);
   ExpectRenderSetup(700, 500);
@@ -233,7 +234,7 @@ TEST_P(WindowedOpenTest, RendersOffScreenAtTheClientSize) {
   ASSERT_NE(D3DClipper, nullptr);
   EXPECT_EQ(D3DPrimarySurface->clipper, D3DClipper);
   // A later change of the window leaves the render surface as it was.
-  DDTestSetWindowGeometry(300, 200, 0, 0);
+  ASSERT_EQ(MoveWindow(TestWindow(), 0, 0, 300, 200, 1), 1);
   EXPECT_EQ(D3DRenderSurface->width, 700);
   GlideTable.grSstWinClose();
   ExpectClosed();
@@ -359,12 +360,45 @@ TEST(Direct3DOpen, OpeningAgainClosesFirst) {
   ExpectClosed();
 }
 
+// Hands every queued window message to its window, as the game loop does.
+void PumpWindowMessages() {
+  WindowMessage message;
+  while (GetWindowMessage(&message)) DispatchWindowMessage(&message);
+}
+
 TEST(Direct3DOpen, ANullWindowMeansTheActiveOne) {
   StartDirect3D();
-  DDTestSetActiveWindow(TestWindow());
+  WindowHandle window = TestWindow();
+  ASSERT_EQ(GetActivePlatformWindow(), window);
   ASSERT_EQ(Open(GR_RESOLUTION_640x480, nullptr), FXTRUE);
-  EXPECT_EQ(D3DWindow, TestWindow());
+  EXPECT_EQ(D3DWindow, window);
   GlideTable.grGlideShutdown();
+  ExpectClosed();
+}
+
+TEST(Direct3DOpen, ANullWindowWithoutTheFocusMeansTheMainWindow) {
+  StartDirect3D();
+  WindowHandle window = TestWindow();
+  ScriptWindowEvent(0, WINDOW_EVENT_FOCUS_LOST);
+  PumpWindowMessages();
+  ASSERT_EQ(GetActivePlatformWindow(), nullptr);
+  ASSERT_EQ(Open(GR_RESOLUTION_NONE, nullptr), FXTRUE);
+  EXPECT_EQ(D3DWindow, window);
+  EXPECT_EQ(D3DScreenWidth, 640);
+  EXPECT_EQ(D3DScreenHeight, 480);
+  GlideTable.grGlideShutdown();
+  ExpectClosed();
+}
+
+// Without a main window there is no client area to render at: the windowed
+// open fails, whatever window it was given.
+TEST(Direct3DOpen, AWindowedOpenWithoutTheMainWindowFailsWithNothingHeld) {
+  StartDirect3D();
+  EXPECT_EQ(Open(GR_RESOLUTION_NONE, nullptr), FXFALSE);
+  ExpectClosed();
+  WindowHandle window = TestWindow();
+  ASSERT_EQ(DestroyPlatformWindow(window), 1);
+  EXPECT_EQ(Open(GR_RESOLUTION_NONE, window), FXFALSE);
   ExpectClosed();
 }
 

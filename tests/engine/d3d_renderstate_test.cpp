@@ -14,6 +14,7 @@
 #include "engine/d3d/renderstate.h"
 #include "engine/glide.h"
 #include "engine_fakes.h"
+#include "platform/window.h"
 
 using namespace d3d_test;
 
@@ -600,7 +601,7 @@ class WindowedSwapTest : public testing::TestWithParam<WindowedSwapCase> {};
 
 TEST_P(WindowedSwapTest, BlitsThePictureUnscaled) {
   const WindowedSwapCase& c = GetParam();
-  DDTestSetWindowGeometry(640, 480, 100, 50);
+  ASSERT_EQ(MoveWindow(engine_test::TestWindow(), 100, 50, 640, 480, 1), 1);
   OpenWindow(GR_RESOLUTION_NONE);
   ASSERT_EQ(D3DScreenWidth, 640);
   // Every pixel of the picture says where it is.
@@ -615,7 +616,8 @@ TEST_P(WindowedSwapTest, BlitsThePictureUnscaled) {
     }
   ASSERT_EQ(UnlockFrameBuffer(1), 1);
 
-  DDTestSetWindowGeometry(c.client_w, c.client_h, 100, 50);
+  // The player resizes the window after the open.
+  ASSERT_EQ(MoveWindow(engine_test::TestWindow(), 100, 50, c.client_w, c.client_h, 1), 1);
   GlideTable.grBufferSwap(0);
   std::vector<uint32_t> frame;
   int32_t fw = 0, fh = 0;

@@ -5,6 +5,7 @@
 
 #include "engine_fakes.h"
 #include "platform/ddraw.h"
+#include "platform/window.h"
 
 using namespace engine_test;
 
@@ -272,7 +273,7 @@ TEST(DisplayLayer, CopyBlitsCopyAndScale) {
 }
 
 TEST(DisplayLayer, AWindowedPrimaryShowsTheClippersWindow) {
-  DDTestSetWindowGeometry(100, 50, 20, 10);
+  ASSERT_EQ(MoveWindow(TestWindow(), 20, 10, 100, 50, 1), 1);
   Display d;
   ASSERT_EQ(d.dd4->SetCooperativeLevel(TestWindow(), DDSCL_NORMAL), DD_OK);
   DDSURFACEDESC2 desc{};

@@ -152,8 +152,14 @@ void* TableEntry(int index) {
 }
 
 WindowHandle TestWindow() {
-  static int window_storage = 0;
-  return reinterpret_cast<WindowHandle>(&window_storage);
+  static WindowHandle window = nullptr;
+  if (window != nullptr && GetWindowClientSize(window, nullptr, nullptr)) return window;
+  WindowClassInfo info = {};
+  info.procedure = DefaultWindowProc;
+  info.class_name = "EngineTest";
+  RegisterWindowClass(info);  // already there when the window is opened again
+  window = CreatePopupWindow("EngineTest", "engine", 0, 0, 640, 480, GetProgramInstance());
+  return window;
 }
 
 GUID GuidNumbered(uint32_t n) { return GUID{0x51000000u + n, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}}; }

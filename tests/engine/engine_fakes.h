@@ -48,7 +48,8 @@ void* FakeGlideAddress(const std::string& name);
 // Entry `index` of GlideTable as an address.
 void* TableEntry(int index);
 
-// A window handle that stands for the main window (the layer only passes it on).
+// The main window, opened on first use with a 640 x 480 client area at the
+// desktop's top-left (and the focus); the same window on every later call.
 WindowHandle TestWindow();
 
 // The layer's standard device with its own GUID and name.

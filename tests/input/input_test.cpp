@@ -153,7 +153,9 @@ TEST_F(InputTest, AFailedKeyboardReadKeepsKeyStateAndTheNextPollReacquires) {
   EXPECT_EQ(IsKeyJustPressed(KEY_Z), 0);
 }
 
-TEST_F(InputTest, WhileTheWindowIsInactivePollInputReturnsZeroAndChangesNothing) {
+// Nothing is read while the window is inactive; only the previous states catch
+// up with the current ones, so that no edge outlives the poll it happened on.
+TEST_F(InputTest, WhileTheWindowIsInactivePollInputReturnsZeroAndReadsNothing) {
   Script("joysticks 1 ff");
   Start();
   ForceFeedbackEnabled = 1;
@@ -167,21 +169,62 @@ TEST_F(InputTest, WhileTheWindowIsInactivePollInputReturnsZeroAndChangesNothing)
     Stick(-31, 0);
     SteeringFeedback = 3000;
     NewForceRecords();
-    uint8_t keys[256], previous[256];
+    uint8_t keys[256];
     std::memcpy(keys, KeyState, sizeof keys);
-    std::memcpy(previous, PrevKeyState, sizeof previous);
+    const JoystickState joystick = JoyState;
+    const int32_t axis_y = JoyAxisY;
     const uint32_t polls = InputPollCount();
     WindowActive = 0;
     EXPECT_EQ(PollInput(), 0);
     EXPECT_EQ(InputPollCount(), polls + 1);  // the poll still counts
     EXPECT_EQ(std::memcmp(KeyState, keys, sizeof keys), 0);
-    EXPECT_EQ(std::memcmp(PrevKeyState, previous, sizeof previous), 0);
+    EXPECT_EQ(std::memcmp(PrevKeyState, keys, sizeof keys), 0);
+    EXPECT_EQ(std::memcmp(&JoyState, &joystick, sizeof joystick), 0);
+    EXPECT_EQ(std::memcmp(&PrevJoyState, &joystick, sizeof joystick), 0);
+    EXPECT_EQ(PrevJoyAxisY, axis_y);
     EXPECT_EQ(JoyAxisX, 5);
     EXPECT_EQ(NewForceRecords(), 0);
     EXPECT_EQ(ImpactPending, 0);
     WindowActive = 1;
     SteeringFeedback = 0;
     KeyState[KEY_Q] = 0;
+  }
+}
+
+// A key or button that went down on the last poll before focus was lost is
+// newly pressed on that poll only: the ticks that follow while the window is
+// inactive (F12 would save a screenshot on each) see it held, not pressed.
+TEST_F(InputTest, AnEdgeOfTheLastActivePollIsNotSeenAgainWhileInactive) {
+  Script("joysticks 1");
+  Start();
+  for (uint8_t device : {INPUT_KEYBOARD, INPUT_JOYSTICK}) {
+    SCOPED_TRACE(int(device));
+    InputDevice = device;
+    if (device == INPUT_JOYSTICK) UseJoystick(0);
+    Key("F12", false);
+    Stick(0, 0);
+    ASSERT_EQ(PollInput(), 1);
+    Key("F12", true);
+    Stick(0, -31, {3});
+    ASSERT_EQ(PollInput(), 1);
+    EXPECT_EQ(IsKeyJustPressed(DIK_F12), 1);
+    const int32_t joystick_edges = device == INPUT_JOYSTICK ? 1 : 0;
+    EXPECT_EQ(IsJoyButtonJustPressed(3), joystick_edges);
+    EXPECT_EQ(IsJoyButtonJustPressed(JOY_STICK_UP), joystick_edges);
+    WindowActive = 0;
+    for (int poll = 0; poll < 3; poll++) {
+      SCOPED_TRACE(poll);
+      EXPECT_EQ(PollInput(), 0);
+      EXPECT_EQ(KeyState[DIK_F12], 0x80);  // still held as last read
+      EXPECT_EQ(IsKeyJustPressed(DIK_F12), 0);
+      EXPECT_EQ(IsJoyButtonJustPressed(3), 0);
+      EXPECT_EQ(IsJoyButtonJustPressed(JOY_STICK_UP), 0);
+    }
+    // Focus back with the key still down: no new press either.
+    WindowActive = 1;
+    ASSERT_EQ(PollInput(), 1);
+    EXPECT_EQ(IsKeyJustPressed(DIK_F12), 0);
+    EXPECT_EQ(IsJoyButtonJustPressed(3), 0);
   }
 }
 

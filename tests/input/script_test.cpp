@@ -157,6 +157,29 @@ TEST_F(ScriptTest, TheFileIsReadWithItsLineNumbersAndItsEventsComeAtTheirPolls) 
   EXPECT_EQ(SinkLines().back(), "ReadInputScript: line 10: unknown event \"fly\"");
 }
 
+// The 255 characters of a line are its own: a CRLF line end adds nothing.
+TEST_F(ScriptTest, TheLengthOfALineLeavesOutItsLineEnd) {
+  auto padded = [](const char* event, size_t length) {
+    std::string line = std::string(event) + " #";
+    line.resize(length, 'x');
+    return line;
+  };
+  const std::string script = padded("1 key down Z", 255) + "\r\n" + padded("1 key down X", 255) + "\n" +
+                             padded("1 key down C", 256) + "\r\n";
+  ASSERT_TRUE(testing_support::WriteFileBytes("input.txt", std::vector<uint8_t>(script.begin(), script.end())));
+  ::setenv("TAVREN_INPUT", "input.txt", 1);
+  ::testing::internal::CaptureStderr();
+  OpenKeyboard();
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(SinkLines(), (std::vector<std::string>{"ReadInputScript: line 3: longer than 255 characters"}));
+  EXPECT_EQ(PollKeys(), (std::vector<int>{0x2C, 0x2D}));
+  // A line given on its own may end in a CR as well.
+  SinkLines().clear();
+  EXPECT_EQ(AddInputScriptLine((padded("2 key up Z", 255) + "\r").c_str()), 1);
+  EXPECT_TRUE(SinkLines().empty());
+  EXPECT_EQ(PollKeys(), (std::vector<int>{0x2D}));
+}
+
 TEST_F(ScriptTest, AMissingFileIsReportedAndTheRunGoesOn) {
   ::setenv("TAVREN_INPUT", "no-such-script.txt", 1);
   ::testing::internal::CaptureStderr();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -7,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/d3d/device.h"
 #include "engine/glide.h"
 #include "engine/screen3d.h"
+#include "frontend/config.h"
 #include "platform/clock.h"
+#include "platform/ddraw.h"
 #include "shell/debuglog.h"
 #include "support/testing.h"
 
@@ -269,6 +273,8 @@ class DebugConsoleDrawing : public ::testing::Test {
     g_frame.assign(kStride * kHeight, 0xAA);  // sized exactly: a write past it is caught
     GlideTable.grLfbLock = FakeLock;
     GlideTable.grLfbUnlock = FakeUnlock;
+    BackEndActive = 1;  // a Glide back end: its frame buffer is 5-6-5
+    BackEndKind = DEVICE3D_GLIDE;
   }
   // Paints a glyph into an expected picture of the frame the way the console should.
   static void Paint(std::vector<uint8_t>& frame, int cx, int cy, int glyph, uint16_t colour) {
@@ -300,8 +306,9 @@ TEST_F(DebugConsoleDrawing, DrawsTheLastStringFirstAndOnlyTheGlyphPixels) {
   DrawDebugTextList();
   EXPECT_EQ(g_frame, expected);
   EXPECT_NE(g_frame, std::vector<uint8_t>(g_frame.size(), 0xAA));
-  EXPECT_EQ(g_locks, 4);
-  EXPECT_EQ(g_unlocks, 4);
+  // One lock for the whole list, however many strings it holds.
+  EXPECT_EQ(g_locks, 1);
+  EXPECT_EQ(g_unlocks, 1);
   EXPECT_EQ(DebugTextCount, 0);
   EXPECT_EQ(DebugTextPoolFill, 0);
   EXPECT_EQ(DebugTextColumn, 0);
@@ -333,6 +340,62 @@ TEST_F(DebugConsoleDrawing, DrawOffEmptiesTheQueueWithoutDrawing) {
   EXPECT_EQ(DebugTextPoolFill, 0);
   EXPECT_EQ(DebugTextColumn, 0);
   EXPECT_EQ(DebugTextRow, 0);
+}
+
+// The software device's back buffer at 16 and 32 bits, with rows wider than the
+// screen: the 5-6-5 console colours come out in the screen's own layout, and
+// text past the right edge stays out of the rows' spare bytes.
+TEST(DebugConsoleOnTheDevice, DrawsInTheBackBuffersOwnLayout) {
+  struct Depth {
+    int32_t bits;
+    uint32_t red, white, dim;  // 0xF800, 0xFFFF and 0x0821 as the buffer stores them
+  } depths[] = {{16, 0xF800, 0xFFFF, 0x0821}, {32, 0xFF0000, 0xFFFFFF, 0x080408}};
+  for (const Depth& d : depths) {
+    SCOPED_TRACE(d.bits);
+    DDTestSetPitchPadding(12);
+    ScreenDepth = d.bits;
+    ASSERT_EQ(Select3DDevice(0, 0, 0), 1);
+    ASSERT_EQ(IsDirect3DActive(), 1);
+    StartGlide();
+    static int window = 0;
+    ASSERT_EQ(GlideTable.grSstWinOpen(reinterpret_cast<WindowHandle>(&window), GR_RESOLUTION_640x480,
+                                      GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1),
+              FXTRUE);
+    Screen3DWidth = 640;
+    Screen3DHeight = 480;
+    IDirectDrawSurface4* back = D3DRenderSurface;
+    ASSERT_NE(back, nullptr);
+    const int32_t bytes = d.bits / 8;
+    ASSERT_EQ(back->pitch, 640 * bytes + 12);
+    std::fill(back->memory.begin(), back->memory.end(), uint8_t{0x5A});
+    std::vector<uint8_t> expected = back->memory;
+    auto paint = [&](int cx, int cy, int glyph, uint32_t pixel) {
+      for (int r = 0; r < 8; ++r)
+        for (int b = 0; b < 8; ++b) {
+          const int x = cx * 8 + b, y = cy * 8 + r;
+          if ((DebugFont[glyph][r] & (0x80 >> b)) && x < 640 && y < 480)
+            std::memcpy(&expected[static_cast<size_t>(y) * back->pitch + x * bytes], &pixel, bytes);
+        }
+    };
+    auto queue = [](int column, int row, uint16_t colour, const char* text) {
+      SetDebugTextCursor(column, row);
+      DebugTextColour = colour;
+      AddDebugText(text);
+    };
+    queue(0, 0, 0xF800, "A");
+    queue(78, 59, 0xFFFF, "WXY");  // "Y" lies wholly past the right edge
+    queue(3, 2, 0x0821, "#");
+    paint(0, 0, 'A', d.red);
+    paint(78, 59, 'W', d.white);
+    paint(79, 59, 'X', d.white);
+    paint(3, 2, '#', d.dim);
+    DrawDebugTextList();
+    int wrong = 0;
+    for (size_t i = 0; i < expected.size(); ++i) wrong += back->memory[i] != expected[i];
+    EXPECT_EQ(wrong, 0);
+    GlideTable.grSstWinClose();
+    Free3DDevices();
+  }
 }
 
 // The front end's counter: frames per second over the last second and more,

@@ -257,6 +257,12 @@ TEST_F(MainWindowTest, ThePumpNeverWaitsAndMovesTheVirtualClock) {
   DispatchPendingMessages();
   DispatchPendingMessages();
   EXPECT_EQ(timeGetTime(), 1002u);
+  // However many messages a pass handles, the clock moves once.
+  for (int i = 0; i < 3; i++) ASSERT_EQ(PostWindowMessage(MainWindow, WM_KEYDOWN, 0x1E, 0), 1);
+  DispatchPendingMessages();
+  EXPECT_EQ(timeGetTime(), 1003u);
+  WindowMessage m;
+  EXPECT_EQ(PeekWindowMessage(&m, 0), 0) << "every message was handled";
 }
 
 // --- start-up and shutdown -------------------------------------------------------------

@@ -409,6 +409,12 @@ TEST_F(CdDrives, OnlyCdFileSystemsAreSearchedAndTheFirstThatHoldsTheFileWins) {
   EXPECT_EQ(Found("FMVDATA\\RENDER01.MPG"), base_ + "/cd2");
   Put("cd1", "FMVDATA/Render01.mpg");
   EXPECT_EQ(Found("FMVDATA\\RENDER01.MPG"), base_ + "/cd1");
+  // The file's own path comes too, in the letter case it has on the disc.
+  std::string path = "unchanged";
+  EXPECT_EQ(FindFileOnCD("FMVDATA\\RENDER01.MPG", root, &path), 1);
+  EXPECT_EQ(path, base_ + "/cd1/FMVDATA/Render01.mpg");
+  EXPECT_EQ(FindFileOnCD("FMVDATA\\RENDER09.MPG", root, &path), 0);
+  EXPECT_EQ(path, base_ + "/cd1/FMVDATA/Render01.mpg");
 }
 
 TEST_F(CdDrives, ExtraDataFoldersComeAfterTheDrives) {

@@ -1,10 +1,14 @@
 // The multimedia timers: the four slots, the start-up and shutdown calls, the
 // dispatch, and the events firing under the virtual clock. Every test drives the
-// clock itself; nothing waits on real time. The last test runs the real timer
-// thread and only checks the order of what happens.
+// clock itself; nothing waits on real time. The last tests run the real timer
+// thread and only check the order of what happens.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <utility>
@@ -13,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/timers.h"
 #include "platform/timers_backend.h"
+#include "platform/window.h"
 #include "shell/timers.h"
 #include "support/testing.h"
 
@@ -224,6 +229,38 @@ TEST(TimerThread, EventsRunOnTheThreadAndNoneRunsAfterTheKill) {
   EXPECT_EQ(thread.kill_event(marker), 0) << "a fired one-shot is gone";
   EXPECT_EQ(thread.kill_event(id), 0);
   EXPECT_EQ(once.load(), 1);
+}
+
+// A crash while an event's procedure runs: the crash stops the timers, and the
+// kill must not wait for a procedure that, here, returns only once the kill has.
+std::atomic<int32_t> g_procedure_running{0}, g_crash_kill_done{0};
+uint32_t g_crash_event = 0;
+
+void HoldUntilTheCrashKillReturns(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t) {
+  g_procedure_running.store(1);
+  while (g_crash_kill_done.load() == 0) std::this_thread::yield();
+}
+
+int32_t KillTimerInCrash(FatalSignalInfo*) {
+  const int found = SdlTimerBackend().kill_event(g_crash_event);
+  g_crash_kill_done.store(1);
+  char line[32];
+  const int n = std::snprintf(line, sizeof line, "kill returned %d\n", found);
+  if (::write(2, line, static_cast<size_t>(n)) < 0) return 1;
+  return 1;
+}
+
+TEST(TimerThreadDeathTest, TheCrashKillsAnEventWithoutWaitingForItsProcedure) {
+  EXPECT_EXIT(
+      {
+        // Only a watchdog: a kill that waited would hang here for ever.
+        ::alarm(30);
+        g_crash_event = SdlTimerBackend().set_event(0, 1000, HoldUntilTheCrashKillReturns, 0);
+        while (g_procedure_running.load() == 0) std::this_thread::yield();
+        SetUnhandledExceptionFilter(KillTimerInCrash);
+        ::raise(SIGABRT);
+      },
+      ::testing::KilledBySignal(SIGABRT), "kill returned 1");
 }
 
 }  // namespace

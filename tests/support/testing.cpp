@@ -66,46 +66,79 @@ static std::string ReadAllFromFd(int fd) {
   return s;
 }
 
+// This process's environment with `extra` ("NAME=value") laid over it: an extra
+// entry replaces the inherited one of the same name. Entries without '=' are left out.
+static std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
+  std::vector<std::string> entries;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) entries.emplace_back(*e);
+  for (const std::string& x : extra) {
+    const std::string::size_type eq = x.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string prefix = x.substr(0, eq + 1);
+    bool replaced = false;
+    for (std::string& e : entries) {
+      if (e.compare(0, prefix.size(), prefix) == 0) {
+        e = x;
+        replaced = true;
+      }
+    }
+    if (!replaced) entries.push_back(x);
+  }
+  return entries;
+}
+
+// The temporary file of one output stream: closed and removed whatever happens.
+struct ChildOutput {
+  std::string path;
+  int fd = -1;
+  explicit ChildOutput(const char* stem) : path(g_game_folder + stem) { fd = ::mkstemp(path.data()); }
+  ~ChildOutput() {
+    if (fd < 0) return;
+    ::close(fd);
+    ::unlink(path.c_str());
+  }
+  ChildOutput(const ChildOutput&) = delete;
+  ChildOutput& operator=(const ChildOutput&) = delete;
+  std::string ReadAll() const {
+    if (::lseek(fd, 0, SEEK_SET) != 0) return {};
+    return ReadAllFromFd(fd);
+  }
+};
+
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& folder, const std::vector<std::string>& env) {
   ProcessResult result;
   // Output goes through files, not pipes, so that a chatty child never blocks.
-  std::string out_path = g_game_folder + "/.child_out_XXXXXX";
-  std::string err_path = g_game_folder + "/.child_err_XXXXXX";
-  int out_fd = ::mkstemp(out_path.data());
-  int err_fd = ::mkstemp(err_path.data());
-  if (out_fd < 0 || err_fd < 0) return result;
+  ChildOutput out(".child_out_XXXXXX"), err(".child_err_XXXXXX");
+  if (out.fd < 0 || err.fd < 0) return result;
 
-  pid_t pid = ::fork();
+  // Everything the child needs is built here: after the fork it only calls what
+  // is safe there (no allocation, no environment changes).
+  std::vector<std::string> environment = ChildEnvironment(env);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  if (pid < 0) return result;  // nothing ran: the result stays a failure
   if (pid == 0) {
-    ::dup2(out_fd, 1);
-    ::dup2(err_fd, 2);
-    if (::chdir(folder.c_str()) != 0) ::_exit(127);
-    for (const std::string& e : env) {
-      std::string::size_type eq = e.find('=');
-      if (eq == std::string::npos) continue;
-      ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-    }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execve(program.c_str(), argv.data(), environ);
+    if (::dup2(out.fd, 1) < 0 || ::dup2(err.fd, 2) < 0 || ::chdir(folder.c_str()) != 0) ::_exit(127);
+    ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  pid_t waited;
+  while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
   }
+  if (waited != pid) return result;
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  ::lseek(out_fd, 0, SEEK_SET);
-  ::lseek(err_fd, 0, SEEK_SET);
-  result.out = ReadAllFromFd(out_fd);
-  result.err = ReadAllFromFd(err_fd);
-  ::close(out_fd);
-  ::close(err_fd);
-  ::unlink(out_path.c_str());
-  ::unlink(err_path.c_str());
+  result.out = out.ReadAll();
+  result.err = err.ReadAll();
   return result;
 }
 

@@ -1,9 +1,9 @@
 #include "datakit/sine.h"
 
-#include <bit>
 #include <cfenv>
 #include <cmath>
-#include <cstdio>
+
+#include "datakit/bytes.h"
 
 namespace datakit {
 
@@ -18,21 +18,11 @@ float SineFileEntry(int i) {
 }
 
 std::vector<uint8_t> SineTableBytes() {
-  std::vector<uint8_t> bytes;
-  bytes.reserve(kSineFileSize);
-  for (int i = 0; i < kSineFileEntries; i++) {
-    uint32_t bits = std::bit_cast<uint32_t>(SineFileEntry(i));
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(bits >> shift));
-  }
+  std::vector<uint8_t> bytes(kSineFileSize);
+  for (int i = 0; i < kSineFileEntries; i++) SetF32(bytes, static_cast<size_t>(i) * 4, SineFileEntry(i));
   return bytes;
 }
 
-bool WriteSineTable(const std::string& path) {
-  std::vector<uint8_t> bytes = SineTableBytes();
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
-}
+bool WriteSineTable(const std::string& path) { return WriteBytes(path, SineTableBytes()); }
 
 }  // namespace datakit

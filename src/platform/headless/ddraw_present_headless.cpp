@@ -10,7 +10,6 @@ struct HeadlessScreen {
   std::vector<uint8_t> pixels;  // the last frame, rows back to back
   int32_t width = 0, height = 0, bytes = 0;
   DDPIXELFORMAT format{};
-  int32_t client_width = 640, client_height = 480, x = 0, y = 0;
 };
 
 HeadlessScreen& Screen() {
@@ -39,22 +38,12 @@ int DesktopSize(int32_t* width, int32_t* height) {
   return 1;
 }
 
-int ClientGeometry(int32_t* width, int32_t* height, int32_t* x, int32_t* y) {
-  const HeadlessScreen& s = Screen();
-  *width = s.client_width;
-  *height = s.client_height;
-  *x = s.x;
-  *y = s.y;
-  return 1;
-}
-
-void ShowMaximised() {}
 void Release() {}
 
 }  // namespace
 
 const DDPresenter& HeadlessPresenter() {
-  static const DDPresenter presenter = {Present, SetExclusive, DesktopSize, ClientGeometry, ShowMaximised, Release};
+  static const DDPresenter presenter = {Present, SetExclusive, DesktopSize, Release};
   return presenter;
 }
 
@@ -70,12 +59,4 @@ int HeadlessReadFrame(std::vector<uint32_t>* pixels, int32_t* width, int32_t* he
   if (width != nullptr) *width = s.width;
   if (height != nullptr) *height = s.height;
   return 1;
-}
-
-void HeadlessSetGeometry(int32_t client_width, int32_t client_height, int32_t x, int32_t y) {
-  HeadlessScreen& s = Screen();
-  s.client_width = client_width;
-  s.client_height = client_height;
-  s.x = x;
-  s.y = y;
 }

@@ -1,6 +1,6 @@
 // The input script: one event per line, addressed by input poll number (the
-// format is in docs/scripted-input.md). A malformed line is reported with its
-// number and skipped; the run goes on without it.
+// format is in the "Scripted input" section of README.md). A malformed line is
+// reported with its number and skipped; the run goes on without it.
 #include "platform/headless/dinput_script.h"
 
 #include <algorithm>
@@ -238,6 +238,8 @@ bool ParseEvent(char** words, int count, ScriptEvent* event) {
 // One line, without its line end; true when it is blank, a comment or good.
 bool ReadLine(std::string text) {
   g_line_number++;
+  // A CRLF line is read like an LF one, so its CR does not count to the length.
+  if (!text.empty() && text.back() == '\r') text.pop_back();
   if (text.size() > MAX_LINE_LENGTH) {
     Report("longer than 255 characters");
     return false;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/headless/headless.h"
 #include "platform/window.h"
 #include "platform/window_backend.h"
@@ -58,6 +59,11 @@ static void PumpEvents() {
   }
 }
 
+// Every pass of every loop of the game looks at its messages, and a look that
+// finds none ends the pass's pump: one millisecond passes there, so that no
+// loop can wait for ever on a clock that stands still.
+static void QueueFoundEmpty() { AdvanceVirtualClock(1); }
+
 // The window's place as a window system would keep it: the client area of a
 // borderless window is the whole window.
 struct HeadlessGeometry {
@@ -97,8 +103,8 @@ static int32_t GetScreenSaver() { return g_screen_saver; }
 static void SetScreenSaver(int32_t active) { g_screen_saver = active; }
 
 const WindowBackend& HeadlessWindowBackend() {
-  static const WindowBackend backend = {OpenWindow, ShowWindow,  MoveBackendWindow, GetGeometry,
-                                        MaximiseWindow, CloseWindow, PumpEvents, ShowBox,
-                                        ShowCursor, GetScreenSaver, SetScreenSaver};
+  static const WindowBackend backend = {OpenWindow,     ShowWindow,  MoveBackendWindow, GetGeometry,
+                                        MaximiseWindow, CloseWindow, PumpEvents,        QueueFoundEmpty,
+                                        ShowBox,        ShowCursor,  GetScreenSaver,    SetScreenSaver};
   return backend;
 }

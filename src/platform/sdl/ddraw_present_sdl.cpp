@@ -114,27 +114,9 @@ int DesktopSize(int32_t* width, int32_t* height) {
   return 1;
 }
 
-int ClientGeometry(int32_t* width, int32_t* height, int32_t* x, int32_t* y) {
-  SDL_Window* window = SdlMainWindow();
-  if (window == nullptr) return 0;
-  int w = 0, h = 0, px = 0, py = 0;
-  SDL_GetWindowSize(window, &w, &h);
-  SDL_GetWindowPosition(window, &px, &py);
-  *width = w;
-  *height = h;
-  *x = px;
-  *y = py;
-  return 1;
-}
-
-void ShowMaximised() {
-  SDL_Window* window = SdlMainWindow();
-  if (window != nullptr) SDL_RaiseWindow(window);
-}
-
 }  // namespace
 
 const DDPresenter& SdlPresenter() {
-  static const DDPresenter presenter = {Present, SetExclusive, DesktopSize, ClientGeometry, ShowMaximised, Release};
+  static const DDPresenter presenter = {Present, SetExclusive, DesktopSize, Release};
   return presenter;
 }

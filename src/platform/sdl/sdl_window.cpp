@@ -106,6 +106,9 @@ static void HandleKeyEvent(const SDL_KeyboardEvent& e) {
                   static_cast<int32_t>(e.keysym.scancode), system_key);
 }
 
+// The system clock moves by itself.
+static void QueueFoundEmpty() {}
+
 static void PumpEvents() {
   if (!VideoUp()) return;
   SDL_Event e;
@@ -150,8 +153,8 @@ static void SetScreenSaver(int32_t active) {
 }
 
 const WindowBackend& SdlWindowBackend() {
-  static const WindowBackend backend = {OpenWindow, ShowWindow,  MoveBackendWindow, GetGeometry,
-                                        MaximiseWindow, CloseWindow, PumpEvents, ShowBox,
-                                        ShowCursor, GetScreenSaver, SetScreenSaver};
+  static const WindowBackend backend = {OpenWindow,     ShowWindow,  MoveBackendWindow, GetGeometry,
+                                        MaximiseWindow, CloseWindow, PumpEvents,        QueueFoundEmpty,
+                                        ShowBox,        ShowCursor,  GetScreenSaver,    SetScreenSaver};
   return backend;
 }

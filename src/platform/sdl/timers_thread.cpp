@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/timers_backend.h"
+#include "platform/window.h"
 
 using TimerClock = std::chrono::steady_clock;
 
@@ -112,17 +113,31 @@ static uint32_t SetEvent(uint32_t delay_ms, uint32_t period_ms, TimerEventProc p
   return event.id;
 }
 
-static int KillEvent(uint32_t id) {
-  TimerThread& t = Timers();
-  std::unique_lock<std::mutex> hold(t.lock);
-  int found = 0;
+static int RemoveEvent(TimerThread& t, uint32_t id) {
   for (auto it = t.events.begin(); it != t.events.end(); ++it) {
     if (it->id == id) {
       t.events.erase(it);
-      found = 1;
-      break;
+      return 1;
     }
   }
+  return 0;
+}
+
+// Inside the fatal filter: the table changes only if its lock is free at once,
+// and nothing waits. The faulting thread may hold the lock itself, and a
+// procedure that runs may never return; either would hang the crash instead of
+// ending it. The timer thread finds the event gone when it next wakes.
+static int KillEventInCrash(uint32_t id) {
+  TimerThread& t = Timers();
+  std::unique_lock<std::mutex> hold(t.lock, std::try_to_lock);
+  return hold.owns_lock() ? RemoveEvent(t, id) : 0;
+}
+
+static int KillEvent(uint32_t id) {
+  if (FatalFilterRunning()) return KillEventInCrash(id);
+  TimerThread& t = Timers();
+  std::unique_lock<std::mutex> hold(t.lock);
+  const int found = RemoveEvent(t, id);
   t.changed.notify_all();
   // Once the kill returns, the event's procedure is not running and will not run again.
   if (std::this_thread::get_id() != t.thread.get_id()) t.returned.wait(hold, [&] { return t.firing_id != id; });

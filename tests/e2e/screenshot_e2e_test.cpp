@@ -64,7 +64,7 @@ void ExpectShotMatchesTheLog(const std::string& folder, const LoggedShot& shot) 
   EXPECT_EQ(hash, shot.checksum) << shot.name << ": the file holds other pixels than the front buffer read";
 }
 
-TEST(Issue8Screenshot, F12InTheDemoWritesTheFrontBufferAsABmp) {
+TEST(ScreenshotRun, F12InTheDemoWritesTheFrontBufferAsABmp) {
   const std::string folder = testing_support::MakeSubFolder("demo");
   testing_support::ProcessResult kit = testing_support::RunProgram(testing_support::DatakitBinary(), {"demo", folder},
                                                                    testing_support::GameFolder(), {});
