@@ -37,6 +37,8 @@ constexpr GlideCallTable IdleTable() {
 
 constinit GlideCallTable GlideTable = IdleTable();
 
+void ResetGlideTable() { GlideTable = IdleTable(); }
+
 TextureFormatInfo TextureFormat = {};
 
 Device3D Device3DList[MAX_3D_DEVICES] = {};
@@ -167,33 +169,34 @@ static void SetLockLayout(FrameBufferLock* lock, uint32_t bits, uint32_t red, ui
   lock->blueShift = static_cast<uint8_t>(MaskBitShift(blue));
 }
 
-int32_t LockFrameBuffer(int32_t buffer, FrameBufferLock* lock) {
+int32_t LockFrameBuffer(int32_t buffer, FrameBufferLock* lock, GrLock_t type) {
   if (!BackEndActive || lock == nullptr) return 0;
   GrLfbInfo_t info{};
   info.size = lock->size;
   if (!Direct3DRuns()) {
-    FxBool result = GlideTable.grLfbLock(GR_LFB_WRITE_ONLY, buffer, GR_LFBWRITEMODE_565, GlideWindowOrigin,
-                                         FXFALSE, &info);
+    // Whoever reads wants the rows top first; writes follow the window's origin.
+    const bool reading = type == GR_LFB_READ_ONLY;
+    FxBool result = GlideTable.grLfbLock(type, buffer, reading ? GR_LFBWRITEMODE_ANY : GR_LFBWRITEMODE_565,
+                                         reading ? GR_ORIGIN_UPPER_LEFT : GlideWindowOrigin, FXFALSE, &info);
     CopyLockRecord(info, lock);
     SetLockLayout(lock, 16, 0xF800, 0x07E0, 0x001F);  // a Glide frame buffer is 5-6-5
     return result;
   }
-  if (d3d::grLfbLock(GR_LFB_READ_ONLY, buffer, GR_LFBWRITEMODE_565, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info) != FXTRUE)
-    return 0;
+  if (d3d::grLfbLock(type, buffer, GR_LFBWRITEMODE_565, GR_ORIGIN_UPPER_LEFT, FXFALSE, &info) != FXTRUE) return 0;
   CopyLockRecord(info, lock);
   IDirectDrawSurface4* surface = buffer == GR_BUFFER_FRONTBUFFER ? D3DPrimarySurface : D3DRenderSurface;
   DDPIXELFORMAT format{};
   format.dwSize = sizeof format;
   if (surface == nullptr || !Succeeded(surface->GetPixelFormat(&format))) {
-    d3d::grLfbUnlock(GR_LFB_READ_ONLY, buffer);
+    d3d::grLfbUnlock(type, buffer);
     return 0;
   }
   SetLockLayout(lock, format.dwRGBBitCount, format.dwRBitMask, format.dwGBitMask, format.dwBBitMask);
   return 1;
 }
 
-int32_t UnlockFrameBuffer(int32_t buffer) {
-  return BackEndActive ? GlideTable.grLfbUnlock(GR_LFB_WRITE_ONLY, buffer) : 0;
+int32_t UnlockFrameBuffer(int32_t buffer, GrLock_t type) {
+  return BackEndActive ? GlideTable.grLfbUnlock(type, buffer) : 0;
 }
 
 int32_t RegisterEmulatedTexture(uint32_t key, const uint8_t* texels, int32_t palette_id, const uint32_t* palette) {

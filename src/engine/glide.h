@@ -412,6 +412,8 @@ constexpr int GLIDE_LIBRARY_CALLS = 119;  // entries 0..118 come from a Glide li
 static_assert(sizeof(GlideCallTable) == GLIDE_TABLE_SIZE * sizeof(void (*)()));
 
 extern GlideCallTable GlideTable;
+// Every entry back to doing nothing and returning 0, as before any back end filled it.
+void ResetGlideTable();
 
 // The Glide calls in table order with the byte size of their arguments (the
 // decorated export name is "_" name "@" bytes), for code that walks the table.
@@ -551,9 +553,12 @@ int32_t OpenGlideWindow(WindowHandle window, int32_t resolution, int32_t refresh
                         int32_t origin, int32_t colour_buffers, int32_t aux_buffers);
 void CloseGlideWindow();                                // grSstWinClose
 int32_t ControlGlideWindow(int32_t code);               // grSstControl's result; 1 with no back end
-// Write access to buffer 0 (front) or 1 (back) with its pixel layout; 1 or 0.
-int32_t LockFrameBuffer(int32_t buffer, FrameBufferLock* lock);
-int32_t UnlockFrameBuffer(int32_t buffer);
+// Access to buffer 0 (front) or 1 (back) with its pixel layout, for reading
+// (GR_LFB_READ_ONLY: rows from the top of the screen down) or for writing
+// (GR_LFB_WRITE_ONLY: 5-6-5 writes from the window's origin under the Glide
+// library); 1 or 0. The unlock names the same buffer and type.
+int32_t LockFrameBuffer(int32_t buffer, FrameBufferLock* lock, GrLock_t type = GR_LFB_WRITE_ONLY);
+int32_t UnlockFrameBuffer(int32_t buffer, GrLock_t type = GR_LFB_WRITE_ONLY);
 // Direct3D with emulated 8-bit textures: keeps a 16-bit copy of the page
 // `key` converted through `palette` (256 x 0x00RRGGBB, which must outlive the
 // copy). Returns 1 elsewhere without keeping anything.

@@ -109,4 +109,7 @@ void FreeGlideLibrary() {
   if (GlideLibraryHandle == nullptr) return;
   CloseGlideLibrary(GlideLibraryHandle);
   GlideLibraryHandle = nullptr;
+  // The table's entries pointed into the library just unloaded: a draw
+  // through them now would jump into nothing.
+  ResetGlideTable();
 }

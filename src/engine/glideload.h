@@ -22,7 +22,8 @@ int32_t AddGlideDevice();
 // 1, or 0 (table untouched) when the library is not loaded.
 int32_t LoadGlideFunctions();
 
-// Unloads the library; nothing when it is not loaded.
+// Unloads the library and puts every entry of GlideTable back to doing
+// nothing; nothing at all when the library is not loaded.
 void FreeGlideLibrary();
 
 // The export name under which entry `index` is looked up as a second choice:

@@ -5,6 +5,7 @@
 #include "engine/polytables.h"
 #include "engine/renderers.h"
 #include "mission/mscript.h"
+#include "shell/draw2d.h"
 #include "shell/entry.h"
 #include "shell/fastmaths.h"
 #include "shell/gamestart.h"
@@ -57,8 +58,6 @@ static constexpr FxU16 FAR_DEPTH = 0xFFFF;
 // A zoomed view snaps back to the whole screen once a step lands this close to it.
 static constexpr float FULL_VIEW_LOW = 0.99f;
 static constexpr float FULL_VIEW_HIGH = 1.01f;
-// 2D drawing on the Direct3D back end passes this 1/w.
-static constexpr float D3D_2D_OOW = 1.0f / 64.0f;
 
 // The full-screen widths a Glide board can show, with their resolution codes.
 struct GlideResolution {
@@ -273,25 +272,19 @@ int32_t SetTexturePalette(int32_t slot) {
 
 static GrVertex LineVertex(float x, float y, uint32_t colour) {
   GrVertex v = {};
-  v.x = ((x / 640.0f - 0.5f) * ViewSize + 0.5f) * static_cast<float>(Screen3DWidth);
-  v.y = ((y / 480.0f - 0.5f) * ViewSize + 0.5f) * static_cast<float>(Screen3DHeight);
+  ScaleToScreen(&x, &y);
+  v.x = x;
+  v.y = y;
   v.r = static_cast<float>((colour >> 16) & 0xFF);
   v.g = static_cast<float>((colour >> 8) & 0xFF);
   v.b = static_cast<float>(colour & 0xFF);
-  v.oow = GlideBackEnd == 1 ? 1.0f : D3D_2D_OOW;
+  v.oow = Vertex2DDepth();
   return v;
 }
 
 void Draw2DLine(float x0, float y0, float x1, float y1, uint32_t colour) {
-  if (CurrentColorCombine != COLOR_COMBINE_ITERATED) {
-    GlideTable.grColorCombine(GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_ZERO, GR_COMBINE_LOCAL_ITERATED,
-                              GR_COMBINE_OTHER_CONSTANT, FXFALSE);
-    CurrentColorCombine = COLOR_COMBINE_ITERATED;
-  }
-  if (CurrentBlendMode != 0) {
-    GlideTable.grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ONE, GR_BLEND_ZERO);
-    CurrentBlendMode = 0;
-  }
+  SetColorCombine2D(COLOR_COMBINE_ITERATED);
+  SetBlendMode2D(0);
   // The viewport offsets do not apply: lines are placed on the whole screen.
   const GrVertex a = LineVertex(x0, y0, colour);
   const GrVertex b = LineVertex(x1, y1, colour);

@@ -1108,12 +1108,8 @@ HRESULT IDirect3DViewport3::Clear2(uint32_t count, D3DRECT* rects, uint32_t flag
   if ((flags & D3DCLEAR_ZBUFFER) && depth == nullptr) return D3DERR_INVALIDCALL;
   if (target->lost || (depth != nullptr && depth->lost)) return DDERR_SURFACELOST;
   ++Layer().stats.clears;
-  RECT area = WholeSurface(target);
-  if (data_set) {
-    RECT view{static_cast<int32_t>(data.dwX), static_cast<int32_t>(data.dwY),
-              static_cast<int32_t>(data.dwX + data.dwWidth), static_cast<int32_t>(data.dwY + data.dwHeight)};
-    if (!Intersect(&area, view)) return D3D_OK;
-  }
+  RECT area{};
+  if (!DDViewportArea(this, target, &area)) return D3D_OK;
   const uint32_t pixel = ArgbToPixel(colour, target->format);
   for (uint32_t i = 0; i < count; ++i) {
     RECT r{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2};
@@ -1122,6 +1118,21 @@ HRESULT IDirect3DViewport3::Clear2(uint32_t count, D3DRECT* rects, uint32_t flag
     if (flags & D3DCLEAR_ZBUFFER) FillDepth(depth, r, z);
   }
   return D3D_OK;
+}
+
+int DDViewportArea(const IDirect3DViewport3* viewport, const IDirectDrawSurface4* surface, RECT* area) {
+  int64_t x0 = 0, y0 = 0, x1 = surface->width, y1 = surface->height;
+  if (viewport != nullptr && viewport->data_set) {
+    const D3DVIEWPORT2& v = viewport->data;
+    x0 = std::max<int64_t>(x0, v.dwX);
+    y0 = std::max<int64_t>(y0, v.dwY);
+    x1 = std::min<int64_t>(x1, static_cast<int64_t>(v.dwX) + v.dwWidth);
+    y1 = std::min<int64_t>(y1, static_cast<int64_t>(v.dwY) + v.dwHeight);
+  }
+  if (x0 >= x1 || y0 >= y1) return 0;
+  // Inside the surface now, so every corner fits 32 bits again.
+  *area = RECT{static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1), static_cast<int32_t>(y1)};
+  return 1;
 }
 
 // --- IDirect3DTexture2 ------------------------------------------------------------------------------

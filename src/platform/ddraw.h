@@ -603,6 +603,13 @@ int32_t DDLiveObjects();
 // One pixel of an RGB format as 0x00RRGGBB (channels widened to 8 bits).
 uint32_t DDPixelToRgb(uint32_t pixel, const DDPIXELFORMAT& format);
 
+// Where a viewport lets its device draw and clear: its rectangle cut to
+// `surface` (the whole surface for a null viewport or one never set). The
+// corners are worked out in 64 bits, so a rectangle whose right or bottom
+// edge lies past 2^32 stays past the surface instead of wrapping round to
+// its left. 0 when nothing is left.
+int DDViewportArea(const IDirect3DViewport3* viewport, const IDirectDrawSurface4* surface, RECT* area);
+
 // The last presented frame, one 0x00RRGGBB value per pixel, row by row; 0 when none yet.
 int DDReadPresentedFrame(std::vector<uint32_t>* pixels, int32_t* width, int32_t* height);
 

@@ -228,22 +228,15 @@ BlendPath ChooseBlend(const uint32_t* rs, State* st) {
   return BLEND_ON;
 }
 
-// The scissor: the current viewport's rectangle cut to the surface.
+// The scissor: the current viewport's rectangle cut to the surface, the same
+// area a clear of that viewport reaches.
 int ChooseScissor(const IDirect3DDevice3* dev, Target* tg) {
-  const IDirectDrawSurface4* target = dev->target;
-  int64_t x0 = 0, y0 = 0, x1 = target->width, y1 = target->height;
-  if (dev->viewport != nullptr && dev->viewport->data_set) {
-    const D3DVIEWPORT2& v = dev->viewport->data;
-    x0 = std::max<int64_t>(x0, v.dwX);
-    y0 = std::max<int64_t>(y0, v.dwY);
-    x1 = std::min<int64_t>(x1, static_cast<int64_t>(v.dwX) + v.dwWidth);
-    y1 = std::min<int64_t>(y1, static_cast<int64_t>(v.dwY) + v.dwHeight);
-  }
-  if (x0 >= x1 || y0 >= y1) return 0;
-  tg->x0 = static_cast<int32_t>(x0);
-  tg->y0 = static_cast<int32_t>(y0);
-  tg->x1 = static_cast<int32_t>(x1);
-  tg->y1 = static_cast<int32_t>(y1);
+  RECT area{};
+  if (!DDViewportArea(dev->viewport, dev->target, &area)) return 0;
+  tg->x0 = area.left;
+  tg->y0 = area.top;
+  tg->x1 = area.right;
+  tg->y1 = area.bottom;
   return 1;
 }
 

@@ -340,6 +340,8 @@ struct Shade {
   static constexpr bool kDepth = DP == DEPTH_ON;
   static constexpr bool kTexture = TP != TEXTURE_NONE;
   static constexpr int kChunk = 64;  // groups a span is shaded in at a time
+  static constexpr int kChunkPixelsLog2 = 8;
+  static_assert(4 * kChunk == 1 << kChunkPixelsLog2, "a chunk's colour step is a shift");
 
   // The draw's fixed values, copied out of the state so that stores to the
   // target (which may alias anything) never make the compiler read them again.
@@ -553,7 +555,7 @@ struct Shade {
       const __m128i row_dither = _mm_set1_epi32((y & 3) * 4);
       __m128i xd = _mm_add_epi32(_mm_set1_epi32(x), lane);
       __m128i cv = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(y * f.colour_pitch) + x * BPP),
-                                 _mm_mullo_epi16(lane, _mm_set1_epi32(BPP)));
+                                 _mm_slli_epi32(lane, BPP == 2 ? 1 : 2));
       __m128i zv = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(y * f.depth_pitch) + x * 4), _mm_slli_epi32(lane, 2));
       for (int32_t j = 0; j < m; j += 4) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(lx + n + j), xv);
@@ -690,7 +692,9 @@ struct Shade {
     const int16_t(*dither)[8] = f.dither ? kDither.lanes[y & 3][x & 3] : kNoDither;
     const __m128i dither01 = _mm_load_si128(reinterpret_cast<const __m128i*>(dither[0]));
     const __m128i dither23 = _mm_load_si128(reinterpret_cast<const __m128i*>(dither[1]));
-    const __m128i dc4 = _mm_slli_epi32(dc, 2);
+    // The colour a whole chunk further on; only the last chunk is shorter,
+    // and nothing reads the colour after it.
+    const __m128i dc_chunk = _mm_slli_epi32(dc, kChunkPixelsLog2);
     __m128 k = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
     Prepared prepared[kChunk];
     while (n > 0) {
@@ -710,7 +714,7 @@ struct Shade {
       cp += static_cast<ptrdiff_t>(pixels_now) * BPP;
       if (kDepth) zp += static_cast<ptrdiff_t>(pixels_now) * 4;
       k = _mm_add_ps(k, _mm_set1_ps(static_cast<float>(pixels_now)));
-      for (int32_t g = 0; g < groups; ++g) c = _mm_add_epi32(c, dc4);
+      c = _mm_add_epi32(c, dc_chunk);
     }
   }
 

@@ -18,6 +18,18 @@
 
 float Vertex2DDepth() { return GlideBackEnd ? 1.0f : 1.0f / 64.0f; }
 
+GrVertex MakeScreenVertex(float x, float y, float r, float g, float b, float oow) {
+  GrVertex v{};
+  v.x = x;
+  v.y = y;
+  v.r = r;
+  v.g = g;
+  v.b = b;
+  v.a = 255.0f;
+  v.oow = oow;
+  return v;
+}
+
 void SetColorCombine2D(int32_t combine) {
   if (CurrentColorCombine == combine) return;
   if (combine == 0) {
@@ -56,15 +68,7 @@ struct Corner {
 };
 
 GrVertex MakeVertex(float x, float y, uint8_t r, uint8_t g, uint8_t b) {
-  GrVertex v{};
-  v.x = x;
-  v.y = y;
-  v.r = r;
-  v.g = g;
-  v.b = b;
-  v.a = 255.0f;
-  v.oow = Vertex2DDepth();
-  return v;
+  return MakeScreenVertex(x, y, r, g, b, Vertex2DDepth());
 }
 
 GrVertex MakeVertex(const Corner& c) { return MakeVertex(c.x, c.y, c.r, c.g, c.b); }
@@ -326,31 +330,12 @@ int32_t ReadBackBufferRGB(uint8_t* destination) {
   if (destination == nullptr || width <= 0 || height <= 0) return 0;
   FrameBufferLock lock{};
   lock.size = sizeof(GrLfbInfo_t);
-  if (GlideBackEnd) {
-    // A Glide frame buffer is always 5-6-5.
-    GrLfbInfo_t info{};
-    info.size = sizeof info;
-    if (!GlideTable.grLfbLock(GR_LFB_READ_ONLY, GR_BUFFER_FRONTBUFFER, GR_LFBWRITEMODE_ANY, GR_ORIGIN_UPPER_LEFT,
-                              FXFALSE, &info))
-      return 0;
-    lock.pointer = info.lfbPtr;
-    lock.stride = info.strideInBytes;
-    lock.bitsPerPixel = 16;
-    lock.redShift = 11;
-    lock.greenShift = 5;
-    lock.blueShift = 0;
-    lock.redLoss = 3;
-    lock.greenLoss = 2;
-    lock.blueLoss = 3;
-    const int32_t result = ConvertLockedPixels(lock, width, height, destination);
-    GlideTable.grLfbUnlock(GR_LFB_READ_ONLY, GR_BUFFER_FRONTBUFFER);
-    return result;
-  }
-  // The Direct3D front buffer comes in the display's own format.
-  if (!LockFrameBuffer(GR_BUFFER_FRONTBUFFER, &lock)) return 0;
-  const int32_t result =
-      LockWindowPart(&lock, width, height) ? ConvertLockedPixels(lock, width, height, destination) : 0;
-  UnlockFrameBuffer(GR_BUFFER_FRONTBUFFER);
+  // A Glide frame buffer is always 5-6-5; the Direct3D one comes in the display's own format.
+  if (!LockFrameBuffer(GR_BUFFER_FRONTBUFFER, &lock, GR_LFB_READ_ONLY)) return 0;
+  const int32_t result = GlideBackEnd || LockWindowPart(&lock, width, height)
+                             ? ConvertLockedPixels(lock, width, height, destination)
+                             : 0;
+  UnlockFrameBuffer(GR_BUFFER_FRONTBUFFER, GR_LFB_READ_ONLY);
   return result;
 }
 

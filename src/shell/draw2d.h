@@ -9,6 +9,7 @@
 
 struct TextureArea;
 struct FrameBufferLock;
+struct GrVertex;
 
 // Rectangles in screen pixels; colours 0xRRGGBB.
 void DrawFlatRect(float x, float y, float width, float height, uint32_t colour);
@@ -50,6 +51,9 @@ int32_t WriteCellGridBmp(const char* path, const int16_t* values, int32_t width,
 // The state calls shared by every 2D drawer: each sends only when the cache differs.
 // The 1/w of 2D vertices: 1.0 under the Glide library, 1/64 on the Direct3D back end.
 float Vertex2DDepth();
+// An opaque vertex at screen position (x, y) in colour (r, g, b) with 1/w
+// `oow`; everything else (depth, texture coordinates) 0.
+GrVertex MakeScreenVertex(float x, float y, float r, float g, float b, float oow);
 // CurrentColorCombine 0 (iterated colour) or 4 (texture times iterated colour).
 void SetColorCombine2D(int32_t combine);
 // CurrentBlendMode 0 opaque, 1 darken by alpha, 2 darken by colour, 3 additive;

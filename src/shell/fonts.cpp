@@ -21,7 +21,10 @@ float FontScaleX = 1.0f, FontScaleY = 1.0f;
 
 namespace {
 
-const FontRecord& FontInSlot(int32_t slot) { return Fonts[slot >= 0 && slot < FONT_SLOT_COUNT ? slot : 0]; }
+// The slot a font number draws with: slot 0 stands in for any number out of range.
+int32_t DrawnSlot(int32_t slot) { return slot >= 0 && slot < FONT_SLOT_COUNT ? slot : 0; }
+
+const FontRecord& FontInSlot(int32_t slot) { return Fonts[DrawnSlot(slot)]; }
 
 // "^^" and a digit 0..3 at `text`: the slot it switches to, else -1. The third
 // character is read only when the second is a caret, so the string's end is
@@ -236,7 +239,8 @@ void DrawFontString(const char* text) {
     FontCursorX -= (FontFlags & FONT_RIGHT) ? width : width / 2.0f;
   }
   const bool raise = (FontFlags & FONT_RAISE) != 0;
-  float y = FontCursorY - (raise ? static_cast<float>(GetFontHeight(CurrentFont)) : 0.0f);
+  // Raised by the height of the font the glyphs really come from.
+  float y = FontCursorY - (raise ? static_cast<float>(GetFontHeight(DrawnSlot(CurrentFont))) : 0.0f);
   for (const char* p = text; *p != '\0';) {
     const int32_t next = FontSwitchAt(p);
     if (next >= 0) {

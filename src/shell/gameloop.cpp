@@ -302,7 +302,7 @@ void UpdateGameTick() {
 // --- the render frame -------------------------------------------------------------------
 
 static void SetFrameFog(int32_t mode) {
-  if (FogEnabled && GlideTable.grFogMode != nullptr) TRACE_CALL(GlideTable.grFogMode(mode));
+  if (FogEnabled) TRACE_CALL(GlideTable.grFogMode(mode));
 }
 
 static void PrintDebugLines() {

@@ -169,10 +169,18 @@ static void SeedRandomNumbers() {
   TRACE_CALL(SeedGameRandom(GAME_RANDOM_SEED_A, GAME_RANDOM_SEED_B));
 }
 
+template <typename T>
+static void FreeLevelBlock(T*& block) {
+  if (block == nullptr) return;
+  FreeMemory(block);
+  block = nullptr;
+}
+
 static void ForgetPositionPairs() {
-  // The blocks were freed by the last game end; only the pointers remain.
-  PositionPairBuffers[0] = nullptr;
-  PositionPairBuffers[1] = nullptr;
+  // Normally the last game end freed them; a load that follows another
+  // without one must not leave the old level's blocks behind.
+  FreeLevelBlock(PositionPairBuffers[0]);
+  FreeLevelBlock(PositionPairBuffers[1]);
 }
 
 static void ResetLoopCounters() {
@@ -574,13 +582,6 @@ static void WriteStartPosition() {
   if (file == nullptr) return;
   const bool written = std::fwrite(record, sizeof record, 1, file) == 1;
   if (std::fclose(file) != 0 || !written) WriteDebugLog("EndGame: STARTPOS.X could not be written.");
-}
-
-template <typename T>
-static void FreeLevelBlock(T*& block) {
-  if (block == nullptr) return;
-  FreeMemory(block);
-  block = nullptr;
 }
 
 // The blocks the lump readers keep until game end; with `viewTables` also the

@@ -83,10 +83,15 @@ inline void InstallGlideRecorder() {
 }
 
 // The recorder on a screen of w x h at full view size, on the Glide library
-// (glide 1) or the Direct3D back end (0).
+// (glide 1: the recorder is the loaded library, so the back end is active and
+// the wrappers call through it) or the Direct3D back end (0).
 inline void UseRecordedScreen(int32_t glide, int32_t w, int32_t h) {
   InstallGlideRecorder();
   GlideBackEnd = glide;
+  if (glide) {
+    BackEndActive = 1;
+    BackEndKind = DEVICE3D_GLIDE;
+  }
   Screen3DWidth = w;
   Screen3DHeight = h;
   ViewSize = 1.0f;

@@ -29,13 +29,13 @@ std::vector<uint32_t> BackBuffer() {
   std::vector<uint32_t> pixels;
   FrameBufferLock lock{};
   lock.size = sizeof(GrLfbInfo_t);
-  if (LockFrameBuffer(GR_BUFFER_BACKBUFFER, &lock) != 1) return pixels;
+  if (LockFrameBuffer(GR_BUFFER_BACKBUFFER, &lock, GR_LFB_READ_ONLY) != 1) return pixels;
   EXPECT_EQ(lock.bitsPerPixel, 32);
   pixels.resize(static_cast<size_t>(kWidth) * kHeight);
   for (int32_t y = 0; y < kHeight; ++y)
     std::memcpy(pixels.data() + static_cast<size_t>(y) * kWidth,
                 static_cast<const uint8_t*>(lock.pointer) + static_cast<size_t>(y) * lock.stride, kWidth * 4);
-  UnlockFrameBuffer(GR_BUFFER_BACKBUFFER);
+  UnlockFrameBuffer(GR_BUFFER_BACKBUFFER, GR_LFB_READ_ONLY);
   for (uint32_t& p : pixels) p &= 0xFFFFFF;
   return pixels;
 }

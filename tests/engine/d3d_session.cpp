@@ -8,6 +8,7 @@
 #include "engine/d3d/device.h"
 #include "engine_fakes.h"
 #include "frontend/config.h"
+#include "shell/draw2d.h"
 
 namespace d3d_test {
 
@@ -88,14 +89,7 @@ void RecordDraws() {
 std::vector<DrawRecord>& Draws() { return g_draws; }
 
 GrVertex Vertex(float x, float y, float r, float g, float b, float s, float t, float oow) {
-  GrVertex v{};
-  v.x = x;
-  v.y = y;
-  v.r = r;
-  v.g = g;
-  v.b = b;
-  v.a = 255.0f;
-  v.oow = oow;
+  GrVertex v = MakeScreenVertex(x, y, r, g, b, oow);
   v.tmuvtx[0].sow = s * oow;
   v.tmuvtx[0].tow = t * oow;
   return v;

@@ -368,6 +368,29 @@ TEST_F(EmulatedSets, TheCurrentPaletteChoosesTheCopyAtEachFlush) {
   EXPECT_EQ(SharedPalette[5].peRed, 5);
 }
 
+TEST_F(EmulatedSets, ACopyAddedAfterTheFallbackIsShownAtTheNextFlush) {
+  EmulatedTexture* seven = SetOf(7);
+  EmulatedTexture* nine = SetOf(9);
+  GrTexInfo info = EightBitInfo(&texels_);
+  DownloadTextureMipMap(0, 0x80000, GR_MIPMAPLEVELMASK_BOTH, &info, 9);  // page 8 shows key 9
+  const std::vector<uint32_t> blue = Palette(0, 0, 1);
+  DownloadTexturePalette(0, GR_TEXTABLE_PALETTE, blue.data(), 9);
+  // Neither key has a copy for palette 9 yet: both pages fall back to their first.
+  EXPECT_EQ(DrawnTextureOf(0x60000), seven->texture);
+  EXPECT_EQ(DrawnTextureOf(0x80000), nine->texture);
+  ASSERT_EQ(RegisterEmulatedTexture(7, texels_.data(), 9, blue.data()), 1);
+  EmulatedTexture* added = seven->nextVariant->nextVariant;
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->paletteId, 9);
+  CaptureTraces();
+  EXPECT_EQ(DrawnTextureOf(0x60000), added->texture);
+  EXPECT_FALSE(Traced("Palette 9 not found (7)"));
+  // A page of another key keeps the choice it made.
+  EXPECT_EQ(D3DTexturePages[8].variantPaletteId, 9);
+  EXPECT_EQ(DrawnTextureOf(0x80000), nine->texture);
+  EXPECT_FALSE(Traced("Palette 9 not found (9)"));
+}
+
 TEST_F(EmulatedSets, APageWithoutASetDrawsUntextured) {
   std::vector<uint16_t> texels;
   DownloadSixteenBitPage(0x20000, &texels);  // page 2: real texels

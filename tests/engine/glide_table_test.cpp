@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "engine/d3d/d3dglide.h"
 #include "engine/d3d/device.h"
@@ -224,6 +225,26 @@ TEST(GlideBackEnd, WrappersGoThroughTheLibrary) {
   EXPECT_EQ(lock.stride, 2048u);
   ExpectLockLayout(lock, LockCase{16, 1, 16, {3, 2, 3}, {11, 5, 0}});
   EXPECT_EQ(UnlockFrameBuffer(GR_BUFFER_BACKBUFFER), 1);
+  // A read takes the rows top first in any write mode; each unlock names the lock's own type.
+  FrameBufferLock read{};
+  read.size = sizeof(GrLfbInfo_t);
+  EXPECT_EQ(LockFrameBuffer(GR_BUFFER_FRONTBUFFER, &read, GR_LFB_READ_ONLY), 1);
+  EXPECT_EQ(FakeGlide().lock_type, GR_LFB_READ_ONLY);
+  EXPECT_EQ(FakeGlide().lock_buffer, GR_BUFFER_FRONTBUFFER);
+  EXPECT_EQ(FakeGlide().lock_mode, GR_LFBWRITEMODE_ANY);
+  EXPECT_EQ(FakeGlide().lock_origin, GR_ORIGIN_UPPER_LEFT);
+  ExpectLockLayout(read, LockCase{16, 0, 16, {3, 2, 3}, {11, 5, 0}});
+  static std::vector<int32_t> unlock_types;
+  unlock_types.clear();
+  const auto library_unlock = GlideTable.grLfbUnlock;
+  GlideTable.grLfbUnlock = [](GrLock_t type, GrBuffer_t) -> FxBool {
+    unlock_types.push_back(type);
+    return FXTRUE;
+  };
+  EXPECT_EQ(UnlockFrameBuffer(GR_BUFFER_FRONTBUFFER, GR_LFB_READ_ONLY), 1);
+  EXPECT_EQ(UnlockFrameBuffer(GR_BUFFER_BACKBUFFER), 1);
+  EXPECT_EQ(unlock_types, (std::vector<int32_t>{GR_LFB_READ_ONLY, GR_LFB_WRITE_ONLY}));
+  GlideTable.grLfbUnlock = library_unlock;
 
   uint32_t palette[256] = {};
   DownloadTexturePalette(0, GR_TEXTABLE_PALETTE, palette, 4);
@@ -235,7 +256,7 @@ TEST(GlideBackEnd, WrappersGoThroughTheLibrary) {
   EXPECT_EQ(RegisterEmulatedTexture(3, texels, 3, palette), 1);
   StopGlide();
   const std::vector<std::string> expected = {"grGlideInit", "grSstQueryHardware", "grSstWinOpen",
-                                             "grSstControl", "grLfbLock", "grLfbUnlock",
+                                             "grSstControl", "grLfbLock", "grLfbUnlock", "grLfbLock",
                                              "grTexDownloadTable", "grTexDownloadMipMap", "grTexDownloadMipMap",
                                              "grSstWinClose", "grGlideShutdown"};
   EXPECT_EQ(FakeGlide().calls, expected);

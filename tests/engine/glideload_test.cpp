@@ -35,6 +35,15 @@ bool IsCalled(const std::string& name) {
   return false;
 }
 
+// Every entry as it was in `idle`, the table a fresh process starts with.
+void ExpectTableIs(const GlideCallTable& idle) {
+  for (int i = 0; i < GLIDE_TABLE_SIZE; ++i) {
+    void* wanted = nullptr;
+    std::memcpy(&wanted, reinterpret_cast<const unsigned char*>(&idle) + i * sizeof(void*), sizeof wanted);
+    EXPECT_EQ(TableEntry(i), wanted) << GlideCallName(i);
+  }
+}
+
 }  // namespace
 
 TEST(GlideLoader, BuildsDecoratedExportNames) {
@@ -145,6 +154,22 @@ TEST(GlideLoader, FreeingTwiceUnloadsOnce) {
   EXPECT_EQ(LoadGlideFunctions(), 0);
 }
 
+// Nothing may call into a library once it is unloaded: its addresses leave the table.
+TEST(GlideLoader, UnloadingPutsTheIdleTableBack) {
+  const GlideCallTable idle = GlideTable;
+  UseFakeGlideLibrary();
+  DDTestSetAdapters({});
+  ASSERT_EQ(Select3DDevice(0, 0, 0), 1);
+  ASSERT_EQ(GlideTable.grDrawTriangle, FakeGlideAddress("grDrawTriangle"));
+  Free3DDevices();
+  EXPECT_EQ(FakeGlide().closes, 1);
+  ExpectTableIs(idle);
+  GrVertex v[3] = {};
+  GlideTable.grDrawTriangle(&v[0], &v[1], &v[2]);
+  EXPECT_EQ(GlideTable.grSstWinOpen(TestWindow(), GR_RESOLUTION_640x480, 0, 0, 0, 2, 1), FXFALSE);
+  EXPECT_TRUE(FakeGlide().calls.empty());
+}
+
 // --- a real shared library ---------------------------------------------------------------
 
 namespace {
@@ -196,6 +221,7 @@ std::string BuildLibrary(const std::string& file, const std::string& left_out) {
 }  // namespace
 
 TEST(GlideLoader, LoadsARealSharedLibrary) {
+  const GlideCallTable idle = GlideTable;
   const std::string library = BuildLibrary("fakeglide", "");
   if (library.empty()) GTEST_SKIP() << "no C++ compiler to build the test library";
   ASSERT_EQ(::setenv("TAVREN_GLIDE_LIBRARY", library.c_str(), 1), 0);
@@ -218,6 +244,8 @@ TEST(GlideLoader, LoadsARealSharedLibrary) {
   EXPECT_STREQ(calls(), "grGlideInit;grSstQueryHardware;grTexMaxAddress;");
   Free3DDevices();
   EXPECT_EQ(GlideLibraryHandle, nullptr);
+  ExpectTableIs(idle);
+  EXPECT_EQ(GlideTable.grTexMaxAddress(0), 0u);  // the idle entry, not the unloaded library
 }
 
 TEST(GlideLoader, RefusesARealLibraryWithoutACalledExport) {

@@ -173,6 +173,13 @@ TEST_F(Fonts3D, RaiseLiftsTheGlyphsByTheUnscaledFontHeight) {
   EXPECT_FLOAT_EQ(quads[0].vertices[0].y, 84);
   EXPECT_FLOAT_EQ(quads[0].vertices[2].y, 84 + 15.5f * 2);
   EXPECT_FLOAT_EQ(quads[1].vertices[0].y, 76) << "after the switch, the new font's height";
+  // A font number out of range draws with slot 0, and is raised by slot 0's height.
+  EXPECT_EQ(GetFontHeight(5), 0);
+  for (uint8_t font : {4, 5, 255}) {
+    quads = Draw("A", 0, 100, FONT_RAISE, font);
+    ASSERT_EQ(quads.size(), 1u) << int(font);
+    EXPECT_FLOAT_EQ(quads[0].vertices[0].y, 84) << int(font);
+  }
 }
 
 TEST_F(Fonts3D, MappedDigitsDrawTheBigFontsDigitGlyphs) {

@@ -485,6 +485,29 @@ TEST_F(GameStart, GameEndFreesEveryLevelBufferAndTheAllocationLogBalances) {
   EXPECT_EQ(Traced([] { EndGame(); }), kGameEnd);
 }
 
+// A level load that follows another with no game end between them (a start
+// that failed after the lumps were read, the motel before a mission) takes
+// the new position pairs without leaking the old ones.
+TEST_F(GameStart, ALoadFreesThePositionPairsTheLastLevelLeft) {
+  for (const bool motel : {false, true}) {
+    SCOPED_TRACE(motel ? "motel" : "game");
+    ResetMemoryLog();
+    PositionPairBuffers[0] = static_cast<PositionPairRecord*>(ALLOC_MEMORY(88));
+    PositionPairBuffers[1] = static_cast<PositionPairRecord*>(ALLOC_MEMORY(88));
+    ASSERT_EQ(LiveBlocks(), 2);
+    if (motel) {
+      MotelMode = 1;
+      EXPECT_EQ(LoadMotelLevel(), 1);
+    } else {
+      Start();
+    }
+    EXPECT_EQ(PositionPairBuffers[0], nullptr);
+    EXPECT_EQ(PositionPairBuffers[1], nullptr);
+    EXPECT_EQ(LiveBlocks(), 0);
+    EXPECT_EQ(MemoryAllocatedTotal, MemoryFreedTotal);
+  }
+}
+
 TEST_F(GameStart, GameEndFinishesARecordedReplayAndStopsTheMusic) {
   Start();
   CDMusicEnabled = 1;

@@ -218,19 +218,29 @@ TEST_P(Scissor, TheViewportIsCutToTheSurface) {
       {0, 0, 9000, 9000, 0, 0, 16, 12},               // larger than the surface
       {10, 8, 100, 100, 10, 8, 16, 12},               // past the far corner
       {0xFFFFFFF0u, 0, 0x20, 12, 0, 0, 0, 0},          // an inverted window, as unsigned
+      {0, 0xFFFFFFFCu, 16, 0x0A, 0, 0, 0, 0},          // the same going down
       {20, 0, 5, 5, 0, 0, 0, 0},                       // beside the surface
       {3, 3, 0, 5, 0, 0, 0, 0},                        // empty
   };
   Canvas c(16, 12);
   for (const Case& k : cases) {
-    c.Fill(kSentinel);
-    c.Scissor(k.x, k.y, k.w, k.h);
-    c.Triangles(Cover(0xFFFFFFFF));
-    for (int y = 0; y < 12; ++y)
-      for (int x = 0; x < 16; ++x) {
-        const bool in = x >= k.x0 && x < k.x1 && y >= k.y0 && y < k.y1;
-        EXPECT_EQ(c.Raw(x, y), in ? 0x00FFFFFFu : kSentinel) << k.x << "," << k.y << " at " << x << "," << y;
+    // A clear of the viewport reaches the same pixels as a draw through it.
+    for (const bool clear : {false, true}) {
+      c.Fill(kSentinel);
+      c.Scissor(k.x, k.y, k.w, k.h);
+      if (clear) {
+        D3DRECT all{0, 0, 16, 12};
+        ASSERT_EQ(c.viewport->Clear2(1, &all, D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0), D3D_OK);
+      } else {
+        c.Triangles(Cover(0xFFFFFFFF));
       }
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+          const bool in = x >= k.x0 && x < k.x1 && y >= k.y0 && y < k.y1;
+          EXPECT_EQ(c.Raw(x, y), in ? 0x00FFFFFFu : kSentinel)
+              << (clear ? "clear " : "draw ") << k.x << "," << k.y << " at " << x << "," << y;
+        }
+    }
   }
 }
 

@@ -45,7 +45,7 @@ class ScreenOnDevice : public ::testing::Test {
   static int WrongSamples(int32_t step, uint32_t inside, uint32_t outside) {
     FrameBufferLock lock = {};
     lock.size = sizeof(GrLfbInfo_t);
-    if (LockFrameBuffer(GR_BUFFER_BACKBUFFER, &lock) != 1) return -1;
+    if (LockFrameBuffer(GR_BUFFER_BACKBUFFER, &lock, GR_LFB_READ_ONLY) != 1) return -1;
     int wrong = 0;
     for (int32_t y = 1; y < 480; y += step) {
       for (int32_t x = 1; x < 640; x += step) {
@@ -57,7 +57,7 @@ class ScreenOnDevice : public ::testing::Test {
     const int32_t edges[][3] = {{160, 120, 1}, {479, 359, 1}, {159, 120, 0}, {480, 359, 0}, {479, 360, 0}};
     for (const auto& e : edges)
       if ((BackPixel(lock, e[0], e[1]) & 0xF8F8F8u) != (e[2] ? inside : outside)) wrong++;
-    UnlockFrameBuffer(GR_BUFFER_BACKBUFFER);
+    UnlockFrameBuffer(GR_BUFFER_BACKBUFFER, GR_LFB_READ_ONLY);
     return wrong;
   }
 };

@@ -124,11 +124,6 @@ IDirectDrawSurface4* LockSurfaceOf(GrBuffer_t buffer) {
   return nullptr;
 }
 
-// Channel `byte` placed by a colour mask of the pixel layout.
-uint32_t PlaceChannel(uint32_t byte, uint32_t mask) {
-  return ((byte >> MaskBitLoss(mask)) << MaskBitShift(mask)) & mask;
-}
-
 // The windowed picture is never scaled: a larger client area shows it centred
 // 1:1, a smaller one its top-left part.
 void PresentInWindow() {
@@ -167,11 +162,12 @@ int32_t ClearColourRect(IDirectDrawSurface4* surface, uint32_t colour) {
   format.dwSize = sizeof format;
   uint32_t pixel = 0;
   if (Succeeded(surface->GetPixelFormat(&format))) {
-    pixel = PlaceChannel(red, format.dwRBitMask) | PlaceChannel(green, format.dwGBitMask) |
-            PlaceChannel(blue, format.dwBBitMask);
+    const uint32_t r = format.dwRBitMask, g = format.dwGBitMask, b = format.dwBBitMask;
+    const int32_t layout[6] = {MaskBitLoss(r), MaskBitShift(r), MaskBitLoss(g), MaskBitShift(g),
+                               MaskBitLoss(b), MaskBitShift(b)};
+    pixel = PackTexel(red, green, blue, layout) & (r | g | b);
   } else {
-    pixel = ((red >> TexelFormat[0]) << TexelFormat[1]) | ((green >> TexelFormat[2]) << TexelFormat[3]) |
-            ((blue >> TexelFormat[4]) << TexelFormat[5]);
+    pixel = PackDeviceTexel(red, green, blue);
   }
   RECT rect{D3DClipRect[0], D3DClipRect[1], D3DClipRect[0] + D3DClipRect[2], D3DClipRect[1] + D3DClipRect[3]};
   if (rect.left >= rect.right || rect.top >= rect.bottom) return 1;  // an empty clip window fills nothing

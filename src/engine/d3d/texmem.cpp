@@ -36,6 +36,21 @@ int32_t MaskBitShift(uint32_t mask) {
   return shift;
 }
 
+// An 8-bit channel cut to the 8 - `loss` bits a layout keeps (a layout with
+// more bits than 8 takes the byte as its top bits), lowest bit at `shift`.
+static uint32_t PlaceChannelBits(uint32_t byte, int32_t loss, int32_t shift) {
+  return (loss >= 0 ? byte >> loss : byte << -loss) << shift;
+}
+
+uint32_t PackTexel(uint32_t red, uint32_t green, uint32_t blue, const int32_t* layout) {
+  return PlaceChannelBits(red, layout[0], layout[1]) | PlaceChannelBits(green, layout[2], layout[3]) |
+         PlaceChannelBits(blue, layout[4], layout[5]);
+}
+
+uint32_t PackDeviceTexel(uint32_t red, uint32_t green, uint32_t blue) {
+  return PackTexel(red, green, blue, TexelFormat);
+}
+
 void BuildTexelConversionTable() {
   const DDPIXELFORMAT format = D3DInfo != nullptr ? D3DInfo->format16 : DDPIXELFORMAT{};
   TexelFormat[0] = MaskBitLoss(format.dwRBitMask);
@@ -50,9 +65,8 @@ void BuildTexelConversionTable() {
   for (uint32_t i = 0; i < 65536; ++i) {
     const uint32_t red8 = ((i >> 10) & 0x1F) * 8, green8 = ((i >> 5) & 0x1F) * 8, blue8 = (i & 0x1F) * 8;
     const uint32_t alpha8 = (i & 0x8000) != 0 ? 255 : 0;
-    uint32_t texel = (red8 >> TexelFormat[0]) << TexelFormat[1] | (green8 >> TexelFormat[2]) << TexelFormat[3] |
-                     (blue8 >> TexelFormat[4]) << TexelFormat[5];
-    if (alpha) texel |= (alpha8 >> TexelFormat[6]) << TexelFormat[7];
+    uint32_t texel = PackDeviceTexel(red8, green8, blue8);
+    if (alpha) texel |= PlaceChannelBits(alpha8, TexelFormat[6], TexelFormat[7]);
     TexelConversionTable[i] = static_cast<uint16_t>(texel);
   }
 }
@@ -299,10 +313,7 @@ void ConvertPalettedTexels(const uint8_t* texels, const uint32_t* palette, uint8
   uint16_t colours[256];
   for (int i = 0; i < 256; ++i) {
     const uint32_t e = palette[i];
-    const uint32_t red = (e >> 16) & 0xFF, green = (e >> 8) & 0xFF, blue = e & 0xFF;
-    colours[i] = static_cast<uint16_t>(((red >> TexelFormat[0]) << TexelFormat[1]) |
-                                       ((green >> TexelFormat[2]) << TexelFormat[3]) |
-                                       ((blue >> TexelFormat[4]) << TexelFormat[5]));
+    colours[i] = static_cast<uint16_t>(PackDeviceTexel((e >> 16) & 0xFF, (e >> 8) & 0xFF, e & 0xFF));
   }
   uint16_t row[kPageSize];
   for (int32_t y = 0; y < kPageSize; ++y) {
@@ -380,6 +391,11 @@ int32_t AddEmulatedTextureVariant(EmulatedTexture* set, const uint8_t* texels, i
   EmulatedTexture* node = NewEmulatedNode(set->key, palette_id, palette);
   if (node == nullptr) return 0;
   last->nextVariant = node;
+  // A page showing this set may have settled on another copy for want of
+  // this palette's: it looks again at its next bind.
+  for (D3DTexturePage& page : D3DTexturePages) {
+    if (page.set == set) page.variantPaletteId = -1;
+  }
   return ConvertIntoNode(node, texels);
 }
 

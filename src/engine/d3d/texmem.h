@@ -86,6 +86,11 @@ void ConvertPalettedTexels(const uint8_t* texels, const uint32_t* palette, uint8
 void CopyTexelRow(uint8_t* destination, const uint8_t* source, size_t bytes);
 
 void BuildTexelConversionTable();
+// Red, green and blue (0..255 each) as one pixel of `layout`: the loss and
+// the shift of red, green and blue, in TexelFormat's order. No alpha bits.
+uint32_t PackTexel(uint32_t red, uint32_t green, uint32_t blue, const int32_t* layout);
+// The same in the device's 16-bit texel layout (TexelFormat).
+uint32_t PackDeviceTexel(uint32_t red, uint32_t green, uint32_t blue);
 // 8 minus the length of the lowest run of set bits (8 for 0).
 int32_t MaskBitLoss(uint32_t mask);
 // Position of the lowest set bit (0 for 0).
