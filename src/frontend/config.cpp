@@ -9,6 +9,7 @@
 #include "engine/screen3d.h"
 #include "frontend/frontend.h"
 #include "platform/paths.h"
+#include "shell/bytes.h"
 #include "shell/debuglog.h"
 #include "shell/files.h"
 #include "shell/input.h"
@@ -112,15 +113,9 @@ static constexpr int32_t KEYBOARD_MAP_OFFSET = 16;
 static constexpr int32_t JOYSTICK_MAP_OFFSET = 36;
 static constexpr int32_t CHEAT_FLAGS_OFFSET = 200;
 
-static void PutU32(uint8_t* bytes, int32_t offset, uint32_t value) {
-  for (int32_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
-}
+static void PutU32(uint8_t* bytes, int32_t offset, uint32_t value) { PutLittleEndian(bytes + offset, value); }
 
-static uint32_t GetU32(const uint8_t* bytes, int32_t offset) {
-  uint32_t value = 0;
-  for (int32_t i = 0; i < 4; ++i) value |= static_cast<uint32_t>(bytes[offset + i]) << (8 * i);
-  return value;
-}
+static uint32_t GetU32(const uint8_t* bytes, int32_t offset) { return GetLittleEndian32(bytes + offset); }
 
 void EncodeConfigRecord(const struct ConfigRecord& record, uint8_t body[CONFIG_BODY_SIZE]) {
   std::memset(body, 0, CONFIG_BODY_SIZE);

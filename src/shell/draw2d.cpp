@@ -9,6 +9,7 @@
 #include "engine/texcache.h"
 #include "platform/ddraw.h"
 #include "platform/paths.h"
+#include "shell/bytes.h"
 #include "shell/debuglog.h"
 #include "shell/entry.h"
 #include "shell/memory.h"
@@ -177,10 +178,6 @@ constexpr int32_t MAX_SCREENSHOT_NUMBER = 9999;
 
 int32_t ScreenshotNumber = 0;  // the next number to write; 0 until the first screenshot looks
 
-void PutLe(uint8_t* p, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 // Rows of a BMP are padded to whole 4-byte words.
 int32_t BmpRowBytes(int32_t width, int32_t bytesPerPixel) { return (width * bytesPerPixel + 3) & ~3; }
 
@@ -190,14 +187,14 @@ void FillBmpHeader(uint8_t header[BMP_HEADER_SIZE], int32_t width, int32_t heigh
   std::memset(header, 0, BMP_HEADER_SIZE);
   header[0] = 'B';
   header[1] = 'M';
-  PutLe(header + 2, static_cast<uint32_t>(pixelOffset) + image, 4);
-  PutLe(header + 10, static_cast<uint32_t>(pixelOffset), 4);
-  PutLe(header + 14, 40, 4);
-  PutLe(header + 18, static_cast<uint32_t>(width), 4);
-  PutLe(header + 22, static_cast<uint32_t>(height), 4);
-  PutLe(header + 26, 1, 2);
-  PutLe(header + 28, static_cast<uint32_t>(bitsPerPixel), 2);
-  PutLe(header + 34, image, 4);
+  PutLittleEndian(header + 2, static_cast<uint32_t>(pixelOffset) + image, 4);
+  PutLittleEndian(header + 10, static_cast<uint32_t>(pixelOffset), 4);
+  PutLittleEndian(header + 14, 40, 4);
+  PutLittleEndian(header + 18, static_cast<uint32_t>(width), 4);
+  PutLittleEndian(header + 22, static_cast<uint32_t>(height), 4);
+  PutLittleEndian(header + 26, 1, 2);
+  PutLittleEndian(header + 28, static_cast<uint32_t>(bitsPerPixel), 2);
+  PutLittleEndian(header + 34, image, 4);
 }
 
 // Writes `height` rows of `rowBytes` bytes from `rows`, each padded with zeros.
@@ -361,7 +358,7 @@ int32_t WriteCellGridBmp(const char* path, const int16_t* values, int32_t width,
                                          0x0000FF, 0xFF0000, 0x000000, 0x00FF00, 0x0000FF, 0xFF0000,
                                          0x000000, 0x00FF00, 0x0000FF, 0xFF0000};
   uint8_t palette[256 * 4];
-  for (int32_t i = 0; i < 256; ++i) PutLe(palette + i * 4, BLOCK[i % 16], 4);
+  for (int32_t i = 0; i < 256; ++i) PutLittleEndian(palette + i * 4, BLOCK[i % 16], 4);
   uint8_t header[BMP_HEADER_SIZE];
   FillBmpHeader(header, width, height, 8, PALETTE_OFFSET);
   bool written = std::fwrite(header, 1, sizeof header, file) == sizeof header &&

@@ -431,27 +431,27 @@ static constexpr float MAX_MIRROR_DRAW_DISTANCE = 42000.0f;
 
 static bool BindingHeld(int binding) { return KeyState[KeyBindings[binding]] != 0; }
 
+// The draw-distance keys act on every tick while held, each within its limit,
+// and make the detail setting custom.
+static void StepDistance(int binding, float* distance, float step, bool may_step, void (*rebuild)()) {
+  if (!BindingHeld(binding) || !may_step) return;
+  *distance += step;
+  rebuild();
+  DetailPreset = DETAIL_PRESET_CUSTOM;
+}
+
+static void RebuildViewCells() { TRACE_CALL(BuildViewCellSpans()); }
+static void RebuildMirrorCells() { TRACE_CALL(BuildMirrorCellSpans(MirrorDrawDistance)); }
+
 static void HandleDrawDistanceKeys() {
-  if (BindingHeld(BIND_DRAW_NEARER) && DrawDistance > MIN_DRAW_DISTANCE) {
-    DrawDistance -= DRAW_DISTANCE_STEP;
-    TRACE_CALL(BuildViewCellSpans());
-    DetailPreset = DETAIL_PRESET_CUSTOM;
-  }
-  if (BindingHeld(BIND_DRAW_FURTHER) && DrawDistance < MAX_DRAW_DISTANCE) {
-    DrawDistance += DRAW_DISTANCE_STEP;
-    TRACE_CALL(BuildViewCellSpans());
-    DetailPreset = DETAIL_PRESET_CUSTOM;
-  }
-  if (BindingHeld(BIND_MIRROR_NEARER) && MirrorDrawDistance > MIN_DRAW_DISTANCE) {
-    MirrorDrawDistance -= DRAW_DISTANCE_STEP;
-    TRACE_CALL(BuildMirrorCellSpans(MirrorDrawDistance));
-    DetailPreset = DETAIL_PRESET_CUSTOM;
-  }
-  if (BindingHeld(BIND_MIRROR_FURTHER) && MirrorDrawDistance < MAX_MIRROR_DRAW_DISTANCE) {
-    MirrorDrawDistance += DRAW_DISTANCE_STEP;
-    TRACE_CALL(BuildMirrorCellSpans(MirrorDrawDistance));
-    DetailPreset = DETAIL_PRESET_CUSTOM;
-  }
+  StepDistance(BIND_DRAW_NEARER, &DrawDistance, -DRAW_DISTANCE_STEP, DrawDistance > MIN_DRAW_DISTANCE,
+               RebuildViewCells);
+  StepDistance(BIND_DRAW_FURTHER, &DrawDistance, DRAW_DISTANCE_STEP, DrawDistance < MAX_DRAW_DISTANCE,
+               RebuildViewCells);
+  StepDistance(BIND_MIRROR_NEARER, &MirrorDrawDistance, -DRAW_DISTANCE_STEP,
+               MirrorDrawDistance > MIN_DRAW_DISTANCE, RebuildMirrorCells);
+  StepDistance(BIND_MIRROR_FURTHER, &MirrorDrawDistance, DRAW_DISTANCE_STEP,
+               MirrorDrawDistance < MAX_MIRROR_DRAW_DISTANCE, RebuildMirrorCells);
 }
 
 void HandleGameKeys() {

@@ -34,6 +34,7 @@
 #include "mission/setpieces.h"
 #include "mission/smashscore.h"
 #include "platform/paths.h"
+#include "shell/bytes.h"
 #include "shell/calltrace.h"
 #include "shell/debuglog.h"
 #include "shell/entry.h"
@@ -564,18 +565,13 @@ static constexpr int START_POSITION_ZEROED_BYTES[] = {120, 124, 128, 132};
 static constexpr int START_POSITION_FIXED_WORD = 92;
 static constexpr int32_t START_POSITION_FIXED_VALUE = -10922;
 
-static void PutLittleEndian32(uint8_t* at, int32_t value) {
-  const uint32_t v = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; i++) at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 static void WriteStartPosition() {
   // A CarState holds its bytes in file order; the machine keeps them little-endian.
   static_assert(std::endian::native == std::endian::little);
   uint8_t record[sizeof(CarState)];
   std::memcpy(record, &Cars[0], sizeof record);
-  for (int offset : START_POSITION_ZEROED_WORDS) PutLittleEndian32(record + offset, 0);
-  PutLittleEndian32(record + START_POSITION_FIXED_WORD, START_POSITION_FIXED_VALUE);
+  for (int offset : START_POSITION_ZEROED_WORDS) PutLittleEndian(record + offset, 0);
+  PutLittleEndian(record + START_POSITION_FIXED_WORD, static_cast<uint32_t>(START_POSITION_FIXED_VALUE));
   for (int offset : START_POSITION_ZEROED_BYTES) record[offset] = 0;
 
   FILE* file = OpenGameFile(START_POSITION_FILE, "wb");
