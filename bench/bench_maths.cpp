@@ -6,10 +6,10 @@
 
 #include <cfenv>
 
+#include "core/fastmaths.h"
+#include "core/maths.h"
 #include "engine/renderers.h"
 #include "engine/screen3d.h"
-#include "shell/fastmaths.h"
-#include "shell/maths.h"
 
 namespace {
 

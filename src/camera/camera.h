@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/mathtypes.h"
+#include "core/mathtypes.h"
 
 // The current camera's world position (x; y, negative upward; z; a fourth value
 // with no use), written by the camera modes, fly-bys and cut-scenes.

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "car/cars.h"
-#include "shell/mathtypes.h"
+#include "core/mathtypes.h"
 
 // One rotation per car slot, filled by the car drawer before the body is drawn.
 extern FloatMatrix CarRenderMatrices[CAR_SLOT_COUNT];

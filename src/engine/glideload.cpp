@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/debuglog.h"
 #include "engine/glide.h"
-#include "shell/debuglog.h"
 
 GlideLibrary GlideLibraryHandle = nullptr;
 int32_t GlideLibraryLoaded = 0;

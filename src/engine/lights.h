@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/mathtypes.h"
+#include "core/mathtypes.h"
 
 struct Model;
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/mathtypes.h"
+#include "core/mathtypes.h"
 
 struct Model;
 

@@ -2,16 +2,16 @@
 // whichever back end fills it.
 #include "engine/screen3d.h"
 
+#include "core/fastmaths.h"
+#include "core/maths.h"
 #include "engine/polytables.h"
 #include "engine/renderers.h"
 #include "mission/mscript.h"
 #include "shell/draw2d.h"
 #include "shell/entry.h"
-#include "shell/fastmaths.h"
 #include "shell/gamestart.h"
-#include "shell/maths.h"
-#include "world/textures.h"
 #include "world/daynight.h"
+#include "world/textures.h"
 
 int32_t Screen3DWidth = 0;
 int32_t Screen3DHeight = 0;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/mathtypes.h"
+#include "core/mathtypes.h"
 
 // A world-space plane: a point p lies inside when n . p - d < 0.
 struct ViewPlane {

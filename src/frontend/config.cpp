@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/bytes.h"
+#include "core/debuglog.h"
+#include "core/files.h"
 #include "engine/screen3d.h"
 #include "frontend/frontend.h"
 #include "platform/paths.h"
-#include "shell/bytes.h"
-#include "shell/debuglog.h"
-#include "shell/files.h"
 #include "shell/input.h"
 #include "sound/cdaudio.h"
 #include "sound/sound.h"

@@ -1,9 +1,9 @@
 #include "frontend/frontend.h"
 
+#include "core/calltrace.h"
+#include "core/debuglog.h"
 #include "engine/screen3d.h"
 #include "hud/pause.h"
-#include "shell/calltrace.h"
-#include "shell/debuglog.h"
 #include "shell/entry.h"
 #include "shell/gameloop.h"
 #include "shell/gamestart.h"

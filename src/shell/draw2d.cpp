@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/bytes.h"
+#include "core/debuglog.h"
+#include "core/memory.h"
 #include "engine/d3d/device.h"
 #include "engine/glide.h"
 #include "engine/screen3d.h"
 #include "engine/texcache.h"
 #include "platform/ddraw.h"
 #include "platform/paths.h"
-#include "shell/bytes.h"
-#include "shell/debuglog.h"
 #include "shell/entry.h"
-#include "shell/memory.h"
 #include "world/textures.h"
 
 // --- shared state calls ---------------------------------------------------------

@@ -6,9 +6,9 @@
 
 #include "camera/replays.h"
 #include "car/physics.h"
+#include "core/debuglog.h"
 #include "frontend/config.h"
 #include "hud/pause.h"
-#include "shell/debuglog.h"
 #include "shell/entry.h"
 
 const uint8_t DefaultKeyboardMap[KEY_BINDING_COUNT] = {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/mathtypes.h"
+#include "core/mathtypes.h"
 
 // The cells of the 31 x 31 window around the camera cell that lie in the view
 // cone for one heading: per row, the first column inside and how many follow.

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/langtext.h"
 #include "datakit/config.h"
 #include "datakit/langtext.h"
 #include "datakit/sine.h"
-#include "shell/langtext.h"
 #include "support/testing.h"
 
 using testing_support::ReadFileBytes;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/files.h"
 #include "engine/glide.h"
 #include "engine/screen3d.h"
 #include "engine/texcache.h"
@@ -17,7 +18,6 @@
 #include "platform/raster.h"
 #include "shell/draw2d.h"
 #include "shell/entry.h"
-#include "shell/files.h"
 #include "shell/fonts.h"
 #include "shell/screentext.h"
 #include "support/testing.h"

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/memory.h"
 #include "engine/d3d/device.h"
 #include "engine/glide.h"
 #include "frontend/config.h"
@@ -13,7 +14,6 @@
 #include "platform/window.h"
 #include "shell/draw2d.h"
 #include "shell/entry.h"
-#include "shell/memory.h"
 #include "support/testing.h"
 
 using namespace draw2d_test;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/langtext.h"
 #include "datakit/langtext.h"
-#include "shell/langtext.h"
 #include "support/testing.h"
 
 namespace {

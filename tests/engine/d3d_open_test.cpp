@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/debuglog.h"
 #include "engine/d3d/batching.h"
 #include "engine/d3d/d3dglide.h"
 #include "engine/d3d/device.h"
@@ -14,7 +15,6 @@
 #include "engine_fakes.h"
 #include "frontend/config.h"
 #include "platform/window.h"
-#include "shell/debuglog.h"
 #include "support/testing.h"
 
 using namespace engine_test;

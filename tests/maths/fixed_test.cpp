@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "core/fastmaths.h"
 #include "maths_testing.h"
-#include "shell/fastmaths.h"
 
 namespace {
 

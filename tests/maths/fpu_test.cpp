@@ -3,9 +3,9 @@
 #include <cfenv>
 #include <cmath>
 
+#include "core/fastmaths.h"
 #include "engine/screen3d.h"
 #include "maths_testing.h"
-#include "shell/fastmaths.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <cfenv>
 
+#include "core/maths.h"
 #include "datakit/sine.h"
-#include "shell/maths.h"
 
 namespace maths_testing {
 

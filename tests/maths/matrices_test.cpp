@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "core/debuglog.h"
+#include "core/fastmaths.h"
 #include "engine/lights.h"
-#include "shell/debuglog.h"
-#include "support/testing.h"
 #include "maths_testing.h"
-#include "shell/fastmaths.h"
+#include "support/testing.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // component-wise operations, and the conversions to and from matrices.
 #include <cmath>
 
+#include "core/fastmaths.h"
 #include "maths_testing.h"
-#include "shell/fastmaths.h"
 
 namespace {
 

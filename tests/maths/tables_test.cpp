@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/debuglog.h"
 #include "engine/screen3d.h"
 #include "maths_testing.h"
-#include "shell/debuglog.h"
 #include "support/testing.h"
 
 namespace {

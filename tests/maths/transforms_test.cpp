@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include "core/fastmaths.h"
 #include "engine/renderers.h"
 #include "engine/screen3d.h"
 #include "maths_testing.h"
-#include "shell/fastmaths.h"
 
 namespace {
 

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "core/fastmaths.h"
+#include "core/maths.h"
 #include "engine/polytables.h"
 #include "engine/renderers.h"
 #include "engine/screen3d.h"
 #include "mission/mscript.h"
 #include "screen_fakes.h"
 #include "shell/entry.h"
-#include "shell/fastmaths.h"
 #include "shell/gamestart.h"
-#include "shell/maths.h"
-#include "world/textures.h"
 #include "world/daynight.h"
+#include "world/textures.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
+#include "core/fastmaths.h"
 #include "engine/glide.h"
 #include "engine/screen3d.h"
 #include "shell/entry.h"
-#include "shell/fastmaths.h"
 #include "shell/gamestart.h"
 
 namespace {

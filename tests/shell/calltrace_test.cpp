@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/calltrace.h"
+#include "core/calltrace.h"
 
 static int g_hits = 0;
 static void Bump(int n) { g_hits += n; }

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "core/debuglog.h"
 #include "engine/d3d/device.h"
 #include "engine/glide.h"
 #include "engine/screen3d.h"
 #include "frontend/config.h"
 #include "platform/clock.h"
 #include "platform/ddraw.h"
-#include "shell/debuglog.h"
 #include "support/testing.h"
 
 namespace {

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "core/calltrace.h"
+#include "core/langtext.h"
+#include "core/memory.h"
 #include "datakit/config.h"
 #include "datakit/demo.h"
 #include "datakit/langtext.h"
@@ -26,11 +29,8 @@
 #include "frontend/frontend.h"
 #include "platform/clock.h"
 #include "platform/window.h"
-#include "shell/calltrace.h"
 #include "shell/entry.h"
 #include "shell/gameloop.h"
-#include "shell/langtext.h"
-#include "shell/memory.h"
 #include "sound/cdaudio.h"
 #include "support/testing.h"
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/calltrace.h"
+#include "core/calltrace.h"
+#include "core/files.h"
+#include "core/memory.h"
 #include "shell/entry.h"
-#include "shell/files.h"
 #include "shell/input.h"
-#include "shell/memory.h"
 #include "support/testing.h"
 
 using testing_support::FileExists;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/calltrace.h"
+#include "core/calltrace.h"
 
 using Calls = std::vector<std::string>;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/langtext.h"
 #include "datakit/config.h"
 #include "engine/screen3d.h"
 #include "frontend/config.h"
@@ -14,10 +15,9 @@
 #include "hud/pause.h"
 #include "shell/entry.h"
 #include "shell/gameloop.h"
+#include "shell/gameloop_support.h"
 #include "shell/gamestart.h"
 #include "shell/input.h"
-#include "shell/langtext.h"
-#include "shell/gameloop_support.h"
 #include "support/testing.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/langtext.h"
+#include "core/memory.h"
 #include "datakit/langtext.h"
 #include "shell/entry.h"
-#include "shell/langtext.h"
-#include "shell/memory.h"
 #include "support/testing.h"
 
 using testing_support::WriteFileBytes;

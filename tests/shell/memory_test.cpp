@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/memory.h"
 #include "platform/window.h"
 #include "shell/entry.h"
-#include "shell/memory.h"
 
 namespace {
 

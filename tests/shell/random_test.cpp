@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "camera/replays.h"
+#include "core/random.h"
 #include "shell/gameloop.h"
-#include "shell/random.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/timers.h"
 #include "platform/clock.h"
 #include "platform/timers.h"
 #include "platform/timers_backend.h"
 #include "platform/window.h"
-#include "shell/timers.h"
 #include "support/testing.h"
 
 namespace {

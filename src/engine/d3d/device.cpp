@@ -5,12 +5,12 @@
 #include <cstring>
 #include <new>
 
+#include "core/debuglog.h"
 #include "engine/d3d/batching.h"
 #include "engine/d3d/d3dglide.h"
 #include "engine/d3d/renderstate.h"
 #include "engine/d3d/texmem.h"
 #include "frontend/config.h"
-#include "shell/debuglog.h"
 
 int32_t D3DWindowOpen = 0;
 int32_t D3DFullScreen = 0;

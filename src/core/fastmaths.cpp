@@ -2,14 +2,14 @@
 // products, the vertex-cache transforms, the integer square root and the block
 // copy. Everything here runs per vertex or per object: no allocation, no
 // runtime calls, no argument tests in the transforms.
-#include "shell/fastmaths.h"
+#include "core/fastmaths.h"
 
 #include <cfenv>
 #include <cstring>
 
+#include "core/maths.h"
 #include "engine/renderers.h"
 #include "engine/screen3d.h"
-#include "shell/maths.h"
 
 // Play-time arithmetic is single precision: a double creeping in would round
 // differently from the game's own arithmetic.

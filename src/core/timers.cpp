@@ -1,7 +1,7 @@
-#include "shell/timers.h"
+#include "core/timers.h"
 
+#include "core/debuglog.h"
 #include "platform/timers.h"
-#include "shell/debuglog.h"
 
 TimerSlot TimerSlots[TIMER_SLOT_COUNT];
 

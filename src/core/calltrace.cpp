@@ -1,4 +1,4 @@
-#include "shell/calltrace.h"
+#include "core/calltrace.h"
 
 bool CallTraceEnabled = false;
 

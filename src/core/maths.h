@@ -12,7 +12,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/mathtypes.h"
+#include "core/mathtypes.h"
 
 struct CacheVertex;  // engine/renderers.h
 

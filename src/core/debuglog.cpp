@@ -1,15 +1,15 @@
-#include "shell/debuglog.h"
+#include "core/debuglog.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "core/random.h"
 #include "engine/glide.h"
 #include "engine/screen3d.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
-#include "shell/random.h"
 
 // --- the log ------------------------------------------------------------------
 

@@ -1,10 +1,10 @@
-#include "shell/langtext.h"
+#include "core/langtext.h"
 
 #include <cstdio>
 
+#include "core/files.h"
+#include "core/memory.h"
 #include "shell/entry.h"
-#include "shell/files.h"
-#include "shell/memory.h"
 
 const char* const LanguageSuffixes[LANGUAGE_COUNT] = {"ENG", "FRE", "GER", "SPA", "ITA", "USA"};
 

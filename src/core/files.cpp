@@ -1,4 +1,4 @@
-#include "shell/files.h"
+#include "core/files.h"
 
 #include <climits>
 #include <cstdlib>
@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/calltrace.h"
+#include "core/debuglog.h"
+#include "core/memory.h"
 #include "engine/screen3d.h"
 #include "platform/drives.h"
 #include "platform/paths.h"
-#include "shell/calltrace.h"
-#include "shell/debuglog.h"
 #include "shell/draw2d.h"
 #include "shell/input.h"
-#include "shell/memory.h"
 
 int32_t LoadingBarEnabled = 0;
 int32_t LoadingBytesRead = 0;

@@ -1,16 +1,16 @@
 // The maths library: tables, the integer arc tangent, rotation and camera
 // matrices, the ground-plane tests, quaternions and the 4.12 transform.
-#include "shell/maths.h"
+#include "core/maths.h"
 
 #include <bit>
 #include <cmath>
 
 #include "camera/camera.h"
+#include "core/debuglog.h"
+#include "core/fastmaths.h"
+#include "core/files.h"
 #include "engine/lights.h"
 #include "engine/screen3d.h"
-#include "shell/debuglog.h"
-#include "shell/fastmaths.h"
-#include "shell/files.h"
 
 // Play-time arithmetic is single precision: a double creeping in would round
 // differently from the game's own arithmetic.

@@ -1,4 +1,4 @@
-#include "shell/memory.h"
+#include "core/memory.h"
 
 #include <cinttypes>
 #include <cstdio>
