@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ddraw.h"
+#include "platform/display/ddraw.h"
 
 namespace {
 

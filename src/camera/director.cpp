@@ -1,7 +1,7 @@
 #include "camera/director.h"
 
 #include "core/debuglog.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 // not built yet
 int32_t DirectorMode = DIRECTOR_MODE_GAME;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 // not built yet
 uint8_t ReplayMode = REPLAY_NONE;

@@ -8,8 +8,8 @@
 #include "core/random.h"
 #include "engine/glide.h"
 #include "engine/screen3d.h"
-#include "platform/clock.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
+#include "platform/timers/clock.h"
 
 // --- the log ------------------------------------------------------------------
 

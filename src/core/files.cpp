@@ -10,8 +10,8 @@
 #include "core/debuglog.h"
 #include "core/memory.h"
 #include "engine/screen3d.h"
-#include "platform/drives.h"
-#include "platform/paths.h"
+#include "platform/files/drives.h"
+#include "platform/files/paths.h"
 #include "shell/draw2d.h"
 #include "shell/input.h"
 

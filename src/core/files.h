@@ -5,7 +5,7 @@
 // stand the whole-file helpers, the search of the CD-ROM drives (and of the
 // extra data folders named in TAVREN_CD_PATH) for films, and the any-key poll
 // of the splash and loading screens. Every game name goes through the resolver
-// (platform/paths.h); all files are opened, read and closed within one call.
+// (platform/files/paths.h); all files are opened, read and closed within one call.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "core/timers.h"
 
 #include "core/debuglog.h"
-#include "platform/timers.h"
+#include "platform/timers/timers.h"
 
 TimerSlot TimerSlots[TIMER_SLOT_COUNT];
 

@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 // --- Glide types ----------------------------------------------------------------
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/glidelib.h"
+#include "platform/glide/glidelib.h"
 
 extern GlideLibrary GlideLibraryHandle;  // null when not loaded
 extern int32_t GlideLibraryLoaded;       // 1 once LoadGlideLibrary succeeded (stays 1 after the free)

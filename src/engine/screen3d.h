@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/glide.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 extern int32_t Screen3DWidth;   // pixels
 extern int32_t Screen3DHeight;  // pixels

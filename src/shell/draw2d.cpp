@@ -10,8 +10,8 @@
 #include "engine/glide.h"
 #include "engine/screen3d.h"
 #include "engine/texcache.h"
-#include "platform/ddraw.h"
-#include "platform/paths.h"
+#include "platform/display/ddraw.h"
+#include "platform/files/paths.h"
 #include "shell/entry.h"
 #include "world/textures.h"
 

@@ -17,7 +17,7 @@
 #include "frontend/cheats.h"
 #include "frontend/config.h"
 #include "frontend/frontend.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "shell/gameloop.h"
 #include "shell/gamestart.h"
 #include "sound/cdaudio.h"

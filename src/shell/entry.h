@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 extern WindowHandle MainWindow;      // the main window; owner of the program's message boxes
 extern AppHandle AppInstance;        // the instance, stored on WM_CREATE

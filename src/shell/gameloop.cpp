@@ -33,7 +33,7 @@
 #include "mission/racemarkers.h"
 #include "mission/setpieces.h"
 #include "mission/trail.h"
-#include "platform/clock.h"
+#include "platform/timers/clock.h"
 #include "shell/draw2d.h"
 #include "shell/entry.h"
 #include "shell/gamestart.h"

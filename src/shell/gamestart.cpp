@@ -41,7 +41,7 @@
 #include "mission/racemarkers.h"
 #include "mission/setpieces.h"
 #include "mission/smashscore.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "shell/entry.h"
 #include "shell/gameloop.h"
 #include "shell/input.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/dinput.h"
+#include "platform/input/dinput.h"
 
 // The key codes the game names.
 enum : uint8_t {

@@ -5,7 +5,7 @@
 #include "frontend/frontend.h"
 #include "mission/interview.h"
 #include "mission/mscript.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "shell/gamestart.h"
 
 // not built yet

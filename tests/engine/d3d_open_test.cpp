@@ -14,7 +14,7 @@
 #include "engine/glide.h"
 #include "engine_fakes.h"
 #include "frontend/config.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "support/testing.h"
 
 using namespace engine_test;

@@ -14,7 +14,7 @@
 #include "engine/d3d/renderstate.h"
 #include "engine/glide.h"
 #include "engine_fakes.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 using namespace d3d_test;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/glide.h"
-#include "platform/ddraw.h"
+#include "platform/display/ddraw.h"
 
 namespace d3d_test {
 

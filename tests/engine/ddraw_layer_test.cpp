@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "engine_fakes.h"
-#include "platform/ddraw.h"
-#include "platform/window.h"
+#include "platform/display/ddraw.h"
+#include "platform/window/window.h"
 
 using namespace engine_test;
 

@@ -6,8 +6,8 @@
 
 #include "engine/d3d/device.h"
 #include "engine/glideload.h"
-#include "platform/glidelib.h"
-#include "platform/window.h"
+#include "platform/glide/glidelib.h"
+#include "platform/window/window.h"
 
 namespace engine_test {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/glide.h"
-#include "platform/ddraw.h"
+#include "platform/display/ddraw.h"
 
 namespace engine_test {
 

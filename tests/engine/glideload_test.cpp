@@ -13,7 +13,7 @@
 #include "engine/glide.h"
 #include "engine/glideload.h"
 #include "engine_fakes.h"
-#include "platform/glidelib.h"
+#include "platform/glide/glidelib.h"
 #include "support/testing.h"
 
 using namespace engine_test;

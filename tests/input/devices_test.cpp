@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "input/input_testing.h"
-#include "platform/dinput.h"
+#include "platform/input/dinput.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dinput.h"
-#include "platform/window.h"
+#include "platform/input/dinput.h"
+#include "platform/window/window.h"
 
 namespace input_testing {
 

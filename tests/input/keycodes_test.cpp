@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "platform/dinput.h"
+#include "platform/input/dinput.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "input/input_testing.h"
-#include "platform/dinput.h"
+#include "platform/input/dinput.h"
 #include "support/testing.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ddraw.h"
+#include "platform/display/ddraw.h"
 
 namespace raster_test {
 

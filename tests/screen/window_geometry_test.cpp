@@ -3,7 +3,7 @@
 // the maximised show.
 #include <gtest/gtest.h>
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "engine/glide.h"
 #include "engine/screen3d.h"
 #include "frontend/config.h"
-#include "platform/clock.h"
-#include "platform/ddraw.h"
+#include "platform/display/ddraw.h"
+#include "platform/timers/clock.h"
 #include "support/testing.h"
 
 namespace {

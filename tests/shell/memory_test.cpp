@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/memory.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "shell/entry.h"
 
 namespace {

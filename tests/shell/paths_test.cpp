@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "support/testing.h"
 
 using testing_support::WriteFileBytes;

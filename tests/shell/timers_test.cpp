@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "core/timers.h"
-#include "platform/clock.h"
-#include "platform/timers.h"
-#include "platform/timers_backend.h"
-#include "platform/window.h"
+#include "platform/timers/clock.h"
+#include "platform/timers/timers.h"
+#include "platform/timers/timers_backend.h"
+#include "platform/window/window.h"
 #include "support/testing.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/clock.h"
-#include "platform/window.h"
+#include "platform/timers/clock.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/glide.h"
-#include "platform/ddraw.h"
+#include "platform/display/ddraw.h"
 
 constexpr int32_t VERTEX_BUCKETS = 33;  // pages 0..31 and the untextured bucket
 constexpr int32_t UNTEXTURED_BUCKET = 32;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/glide.h"
-#include "platform/ddraw.h"
+#include "platform/display/ddraw.h"
 
 // --- enumeration records (alive only while EnumerateD3DDevices runs) -----------------
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/ddraw.h"
+#include "platform/display/ddraw.h"
 
 // Last-value records: -1 is "nothing sent yet" (the next call always acts).
 extern int32_t LastBlendPair[2];         // rgb source and destination factor

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "engine/glide.h"
-#include "platform/ddraw.h"
+#include "platform/display/ddraw.h"
 
 constexpr int32_t D3D_TEXTURE_PAGES = 32;
 constexpr int32_t D3D_TEXTURE_PAGE_BYTES = 65536;

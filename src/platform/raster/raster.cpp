@@ -1,0 +1,600 @@
+// The rasterizer's set-up: the device's states turned into a shader and its
+// constants, textures into the samplers' form, vertices checked, triangles
+// into exact fixed-point edges and attribute planes, far-out triangles clipped,
+// and lines stepped pixel by pixel.
+//
+// Conventions: pixel centres at integer coordinates; vertices snapped to
+// 1/256 pixel; a pixel is drawn when its centre lies inside the triangle, or on
+// its top or left edge. Depth, 1/w, u/w, v/w and the colours are linear in
+// screen space (Gouraud colour is not corrected for perspective; the texture is).
+#include "platform/raster/raster.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <cstring>
+
+#include <emmintrin.h>
+
+#include "platform/raster/raster_internal.h"
+
+namespace {
+
+using namespace raster;
+
+int32_t DitherAllowed = 1;
+int32_t LaneListsAllowed = 1;
+
+// Snapped positions stay within this many pixels of the origin; beyond it a
+// triangle is clipped first, so the edge arithmetic fits in 64 bits.
+constexpr double kGuard = 1048576.0;
+
+// A vertex ready for set-up: what is interpolated linearly in screen space.
+struct Vertex {
+  double x, y;
+  // By plane: sz (finite), rhw (> 0), tu * rhw, tv * rhw, then blue, green,
+  // red and alpha in 0..255.
+  alignas(16) float a[PLANE_COUNT];
+};
+
+// One draw's fixed part.
+struct Draw {
+  State state;
+  Shader magnify, minify;  // the same shader unless the two filters differ
+  int32_t filters_differ;
+  uint32_t cull;
+};
+
+int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
+  int64_t q = a / b;
+  if (a % b != 0 && a < 0) --q;
+  return q;
+}
+
+int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+// An already scaled 16.16 value, rounded, clamped far inside the 32-bit range.
+int32_t ToFixed(double v) {
+  if (!(v > -1073741824.0)) return -1073741824;
+  if (v > 1073741824.0) return 1073741824;
+  const double s = v + 0.5;
+  const int32_t t = static_cast<int32_t>(s);
+  return t - (static_cast<double>(t) > s);
+}
+
+float ClampToFloat(double v) {
+  if (!(v > -1e37)) return v != v ? 0.0f : -1e37f;
+  return v > 1e37 ? 1e37f : static_cast<float>(v);
+}
+
+// --- textures --------------------------------------------------------------------------
+
+uint32_t Widen5(uint32_t v) { return (v << 3) | (v >> 2); }
+uint32_t Widen6(uint32_t v) { return (v << 2) | (v >> 4); }
+
+// A texel of `format` as 0xAARRGGBB.
+uint32_t TexelToArgb(uint32_t t, const DDPIXELFORMAT& f, const IDirectDrawPalette* palette) {
+  if (f.dwFlags & DDPF_PALETTEINDEXED8) {
+    if (palette == nullptr) return 0xFF000000u | t * 0x010101u;
+    const PALETTEENTRY& e = palette->entries[t & 0xFF];
+    return 0xFF000000u | static_cast<uint32_t>(e.peRed) << 16 | static_cast<uint32_t>(e.peGreen) << 8 | e.peBlue;
+  }
+  if (f.dwRBitMask == 0x7C00 && f.dwGBitMask == 0x03E0 && f.dwBBitMask == 0x001F) {
+    const uint32_t alpha = (f.dwFlags & DDPF_ALPHAPIXELS) && f.dwRGBAlphaBitMask == 0x8000 ? (t & 0x8000 ? 0xFFu : 0u)
+                                                                                            : 0xFFu;
+    return alpha << 24 | Widen5((t >> 10) & 31) << 16 | Widen5((t >> 5) & 31) << 8 | Widen5(t & 31);
+  }
+  if (f.dwRBitMask == 0xF800 && f.dwGBitMask == 0x07E0 && f.dwBBitMask == 0x001F)
+    return 0xFF000000u | Widen5(t >> 11) << 16 | Widen6((t >> 5) & 63) << 8 | Widen5(t & 31);
+  uint32_t alpha = 0xFF;
+  if ((f.dwFlags & DDPF_ALPHAPIXELS) && f.dwRGBAlphaBitMask != 0) {
+    DDPIXELFORMAT a = f;
+    a.dwRBitMask = f.dwRGBAlphaBitMask;
+    alpha = DDPixelToRgb(t, a) >> 16;
+  }
+  return alpha << 24 | DDPixelToRgb(t, f);
+}
+
+// The samplers' copy of a texture surface, made again whenever the surface
+// (or its palette) may have changed. 0 when the surface cannot be sampled.
+int PrepareTexture(IDirectDrawSurface4* s, Texture* out) {
+  if (s == nullptr) return 0;
+  const int32_t w = s->width, h = s->height;
+  if (w < 1 || h < 1 || w > 4096 || h > 4096 || (w & (w - 1)) != 0 || (h & (h - 1)) != 0) return 0;
+  const DDPIXELFORMAT& f = s->format;
+  const bool pal8 = (f.dwFlags & DDPF_PALETTEINDEXED8) != 0;
+  const int32_t bpp = s->bytes_per_pixel;
+  if (pal8 ? bpp != 1 : ((f.dwFlags & DDPF_RGB) == 0 || (bpp != 2 && bpp != 4))) return 0;
+  if (s->memory.size() < static_cast<size_t>(s->pitch) * static_cast<size_t>(h) || s->pitch < w * bpp) return 0;
+  const IDirectDrawPalette* palette = pal8 ? s->palette : nullptr;
+  const uint32_t palette_version = palette != nullptr ? palette->version : 0;
+  const size_t stride = static_cast<size_t>(w) + 1;
+  if (s->raster_version != s->version + 1 || s->raster_palette != palette ||
+      s->raster_palette_version != palette_version || s->raster_texels.size() != stride * (h + 1)) {
+    s->raster_texels.resize(stride * (h + 1));
+    uint32_t* out_row = s->raster_texels.data();
+    for (int32_t y = 0; y < h; ++y, out_row += stride) {
+      const uint8_t* in = s->memory.data() + static_cast<size_t>(y) * static_cast<size_t>(s->pitch);
+      for (int32_t x = 0; x < w; ++x) {
+        uint32_t t = 0;
+        if (bpp == 1) t = in[x];
+        else if (bpp == 2) {
+          uint16_t v;
+          std::memcpy(&v, in + 2 * x, 2);
+          t = v;
+        } else std::memcpy(&t, in + 4 * x, 4);
+        out_row[x] = TexelToArgb(t, f, palette);
+      }
+      out_row[w] = out_row[0];
+    }
+    std::memcpy(out_row, s->raster_texels.data(), stride * sizeof(uint32_t));
+    s->raster_version = s->version + 1;
+    s->raster_palette = palette;
+    s->raster_palette_version = palette_version;
+  }
+  out->texels = s->raster_texels.data();
+  out->width = w;
+  out->height = h;
+  int32_t log2 = 0;
+  while ((1 << log2) < w) ++log2;
+  out->width_log2 = log2;
+  return 1;
+}
+
+// --- states ----------------------------------------------------------------------------
+
+bool KnownCompare(uint32_t func) { return func >= D3DCMP_NEVER && func <= D3DCMP_ALWAYS; }
+
+void SetLanes(int16_t* lanes, int16_t b, int16_t g, int16_t r, int16_t a) {
+  for (int p = 0; p < 2; ++p) {
+    lanes[4 * p] = b;
+    lanes[4 * p + 1] = g;
+    lanes[4 * p + 2] = r;
+    lanes[4 * p + 3] = a;
+  }
+}
+
+// The combine: stage 0's colour and alpha operations as products of two sources.
+CombinePath ChooseCombine(const uint32_t* s0, bool textured, State* st) {
+  auto arg = [textured](uint32_t a) {
+    switch (a & 0x0F) {
+      case D3DTA_TEXTURE: return textured ? SOURCE_TEXTURE : SOURCE_WHITE;
+      case D3DTA_TFACTOR: return SOURCE_FACTOR;
+      default: return SOURCE_DIFFUSE;  // DIFFUSE, and CURRENT, which is the diffuse colour on stage 0
+    }
+  };
+  auto pair = [&](uint32_t op, uint32_t a1, uint32_t a2, Source* x, Source* y) {
+    switch (op) {
+      case D3DTOP_DISABLE: *x = SOURCE_DIFFUSE, *y = SOURCE_WHITE; break;
+      case D3DTOP_SELECTARG1: *x = arg(a1), *y = SOURCE_WHITE; break;
+      case D3DTOP_SELECTARG2: *x = arg(a2), *y = SOURCE_WHITE; break;
+      default: *x = arg(a1), *y = arg(a2); break;  // MODULATE
+    }
+    // The product is symmetric: texture first, white last.
+    if (*y == SOURCE_TEXTURE || *x == SOURCE_WHITE) std::swap(*x, *y);
+  };
+  const uint32_t colour_op = s0[D3DTSS_COLOROP];
+  pair(colour_op, s0[D3DTSS_COLORARG1], s0[D3DTSS_COLORARG2], &st->colour_x, &st->colour_y);
+  // A disabled stage passes the diffuse alpha on, as does a disabled alpha operation.
+  pair(colour_op == D3DTOP_DISABLE ? static_cast<uint32_t>(D3DTOP_DISABLE) : s0[D3DTSS_ALPHAOP],
+       s0[D3DTSS_ALPHAARG1], s0[D3DTSS_ALPHAARG2], &st->alpha_x, &st->alpha_y);
+
+  const uint32_t tf = st->factor_argb;
+  SetLanes(st->factor, static_cast<int16_t>(tf & 0xFF), static_cast<int16_t>((tf >> 8) & 0xFF),
+           static_cast<int16_t>((tf >> 16) & 0xFF), static_cast<int16_t>(tf >> 24));
+  // The fast combines: colour from the diffuse colour, or texture times
+  // diffuse; alpha from the product, or a constant.
+  const bool diffuse = st->colour_x == SOURCE_DIFFUSE && st->colour_y == SOURCE_WHITE;
+  const bool modulate = st->colour_x == SOURCE_TEXTURE && st->colour_y == SOURCE_DIFFUSE;
+  int16_t constant_alpha = -1;
+  if (st->alpha_y == SOURCE_WHITE && st->alpha_x == SOURCE_WHITE) constant_alpha = 255;
+  if (st->alpha_y == SOURCE_WHITE && st->alpha_x == SOURCE_FACTOR) constant_alpha = static_cast<int16_t>(tf >> 24);
+  const bool alpha_follows = st->alpha_y == SOURCE_WHITE &&
+                             st->alpha_x == (diffuse ? SOURCE_DIFFUSE : SOURCE_TEXTURE);
+  if ((!diffuse && !modulate) || (constant_alpha < 0 && !alpha_follows)) return COMBINE_GENERIC;
+  if (constant_alpha < 0) {
+    SetLanes(st->keep, -1, -1, -1, -1);
+    SetLanes(st->constant, 0, 0, 0, 0);
+  } else {
+    SetLanes(st->keep, -1, -1, -1, 0);
+    SetLanes(st->constant, 0, 0, 0, constant_alpha);
+  }
+  return COMBINE_FAST;
+}
+
+BlendPath ChooseBlend(const uint32_t* rs, State* st) {
+  if (!rs[D3DRENDERSTATE_ALPHABLENDENABLE]) return BLEND_OFF;
+  uint32_t src = rs[D3DRENDERSTATE_SRCBLEND], dst = rs[D3DRENDERSTATE_DESTBLEND];
+  if (src < D3DBLEND_ZERO || src > D3DBLEND_INVDESTCOLOR) src = D3DBLEND_ONE;
+  if (dst < D3DBLEND_ZERO || dst > D3DBLEND_INVDESTCOLOR) dst = D3DBLEND_ZERO;
+  st->src_blend = src;
+  st->dest_blend = dst;
+  struct Pair {
+    uint32_t src, dst;
+    BlendKind kind;
+  };
+  static constexpr Pair kPairs[] = {
+      {D3DBLEND_ONE, D3DBLEND_ONE, BLEND_ADD},
+      {D3DBLEND_DESTCOLOR, D3DBLEND_ONE, BLEND_MULTIPLY_ADD},
+      {D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR, BLEND_DARKEN},
+      {D3DBLEND_ONE, D3DBLEND_INVSRCCOLOR, BLEND_SCREEN},
+      {D3DBLEND_ZERO, D3DBLEND_ONE, BLEND_KEEP},
+      {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, BLEND_TRANSLUCENT},
+  };
+  if (src == D3DBLEND_ONE && dst == D3DBLEND_ZERO) return BLEND_OFF;
+  st->blend = BLEND_FACTORS;
+  for (const Pair& p : kPairs)
+    if (p.src == src && p.dst == dst) st->blend = p.kind;
+  return BLEND_ON;
+}
+
+// The scissor: the current viewport's rectangle cut to the surface, the same
+// area a clear of that viewport reaches.
+int ChooseScissor(const IDirect3DDevice3* dev, Target* tg) {
+  RECT area{};
+  if (!DDViewportArea(dev->viewport, dev->target, &area)) return 0;
+  tg->x0 = area.left;
+  tg->y0 = area.top;
+  tg->x1 = area.right;
+  tg->y1 = area.bottom;
+  return 1;
+}
+
+// The draw's state and shaders; 0 when nothing it draws could reach a pixel.
+int Prepare(IDirect3DDevice3* dev, Draw* d) {
+  IDirectDrawSurface4* target = dev->target;
+  const int32_t bpp = target->bytes_per_pixel;
+  // The shaders read whole groups of pixels: the surfaces' spare bytes must be there.
+  if ((bpp != 2 && bpp != 4) ||
+      target->memory.size() < static_cast<size_t>(target->pitch) * target->height + kRasterSlack)
+    return 0;
+  State& st = d->state;
+  st = State{};
+  Target& tg = st.target;
+  tg.colour = target->memory.data();
+  tg.colour_pitch = target->pitch;
+  if (!ChooseScissor(dev, &tg)) return 0;
+  const uint32_t* rs = dev->render_state;
+  const uint32_t* s0 = dev->stage_state[0];
+
+  DepthPath depth = DEPTH_OFF;
+  IDirectDrawSurface4* z = target->depth;
+  if (rs[D3DRENDERSTATE_ZENABLE] != D3DZB_FALSE && z != nullptr && z->width == target->width &&
+      z->height == target->height && z->bytes_per_pixel == 4 &&
+      z->memory.size() >= static_cast<size_t>(z->pitch) * z->height + kRasterSlack) {
+    const uint32_t func = KnownCompare(rs[D3DRENDERSTATE_ZFUNC]) ? rs[D3DRENDERSTATE_ZFUNC] : D3DCMP_ALWAYS;
+    if (func == D3DCMP_NEVER) return 0;
+    st.z_write = rs[D3DRENDERSTATE_ZWRITEENABLE] != 0;
+    st.z_func = func;
+    if (func != D3DCMP_ALWAYS || st.z_write) {
+      depth = DEPTH_ON;
+      tg.depth = z->memory.data();
+      tg.depth_pitch = z->pitch;
+    }
+  }
+
+  if (rs[D3DRENDERSTATE_ALPHATESTENABLE]) {
+    const uint32_t func = rs[D3DRENDERSTATE_ALPHAFUNC];
+    if (func == D3DCMP_NEVER) return 0;
+    if (KnownCompare(func) && func != D3DCMP_ALWAYS) {
+      st.alpha_test = 1;
+      st.alpha_func = func;
+      st.alpha_ref = static_cast<int32_t>(rs[D3DRENDERSTATE_ALPHAREF] & 0xFF);
+    }
+  }
+
+  const IDirect3DTexture2* texture = dev->textures[0];
+  bool textured = texture != nullptr && PrepareTexture(texture->surface, &st.texture);
+  st.factor_argb = rs[D3DRENDERSTATE_TEXTUREFACTOR];
+  const CombinePath combine = ChooseCombine(s0, textured, &st);
+  textured = st.colour_x == SOURCE_TEXTURE || st.colour_y == SOURCE_TEXTURE || st.alpha_x == SOURCE_TEXTURE ||
+             st.alpha_y == SOURCE_TEXTURE;
+  const BlendPath blend = ChooseBlend(rs, &st);
+  st.dither = rs[D3DRENDERSTATE_DITHERENABLE] != 0 && bpp == 2 && DitherAllowed;
+  st.lane_lists = LaneListsAllowed;
+  d->cull = rs[D3DRENDERSTATE_CULLMODE];
+
+  const TexturePath mag = !textured ? TEXTURE_NONE
+                          : s0[D3DTSS_MAGFILTER] == D3DTFG_LINEAR ? TEXTURE_LINEAR : TEXTURE_POINT;
+  const TexturePath min = !textured ? TEXTURE_NONE
+                          : s0[D3DTSS_MINFILTER] == D3DTFN_LINEAR ? TEXTURE_LINEAR : TEXTURE_POINT;
+  d->magnify = FindShader(bpp, depth, mag, combine, blend);
+  d->minify = FindShader(bpp, depth, min, combine, blend);
+  d->filters_differ = mag != min;
+  return 1;
+}
+
+// --- vertices and set-up ------------------------------------------------------------------
+
+// 0 for a vertex that drops its primitive: a position that is not finite, or rhw not above 0.
+int LoadVertex(const D3DTLVERTEX& in, Vertex* out) {
+  if (!std::isfinite(in.sx) || !std::isfinite(in.sy) || !std::isfinite(in.rhw) || !(in.rhw > 0.0f)) return 0;
+  out->x = in.sx;
+  out->y = in.sy;
+  // Depth is clamped at every pixel; here it only has to stay finite (NaN
+  // reads as far). Texture coordinates that are not finite read as 0.
+  const __m128 raw = _mm_setr_ps(in.sz, in.rhw, in.tu, in.tv);
+  const __m128 keep = _mm_or_ps(_mm_cmpeq_ps(_mm_sub_ps(raw, raw), _mm_setzero_ps()),
+                                _mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0)));
+  const __m128 lo = _mm_setr_ps(-65536.0f, 1e-20f, -1048576.0f, -1048576.0f);
+  const __m128 hi = _mm_setr_ps(65536.0f, 1e20f, 1048576.0f, 1048576.0f);
+  alignas(16) float f[4];
+  _mm_store_ps(f, _mm_and_ps(_mm_min_ps(_mm_max_ps(raw, lo), hi), keep));
+  out->a[PLANE_Z] = std::isnan(in.sz) ? 1.0f : f[0];
+  out->a[PLANE_W] = f[1];
+  out->a[PLANE_UW] = f[2] * f[1];
+  out->a[PLANE_VW] = f[3] * f[1];
+  const __m128i bytes = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(in.color)), _mm_setzero_si128());
+  _mm_storeu_ps(out->a + PLANE_BLUE, _mm_cvtepi32_ps(_mm_unpacklo_epi16(bytes, _mm_setzero_si128())));
+  return 1;
+}
+
+// To 1/256 pixel, rounding halves up; |v| is within the guard band.
+int64_t Snap(double v) {
+  const double s = v * 256.0 + 0.5;
+  const int64_t t = static_cast<int64_t>(s);
+  return t - (static_cast<double>(t) > s);
+}
+
+// ceil(v / 256): the first pixel centre at or after a snapped coordinate.
+int64_t CeilPixel(int64_t v) { return -((-v) >> 8); }
+
+void InitEdge(Edge* e, int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t row) {
+  const int64_t dy = yb - ya, dx = xb - xa;
+  e->denominator = 256 * dy;
+  const int64_t crossing = xa * dy + (row * 256 - ya) * dx;
+  e->x = CeilDiv(crossing, e->denominator);
+  e->remainder = e->x * e->denominator - crossing;
+  e->step = FloorDiv(256 * dx, e->denominator);
+  e->step_remainder = 256 * dx - e->step * e->denominator;
+}
+
+// 0 when the triangle covers no pixel centre of the scissor (or is culled).
+int SetUpTriangle(const Vertex* const in[3], uint32_t cull, const Target& tg, Setup* t) {
+  int64_t X[3], Y[3];
+  for (int k = 0; k < 3; ++k) {
+    X[k] = Snap(in[k]->x);
+    Y[k] = Snap(in[k]->y);
+  }
+  const int64_t cross = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+  if (cross == 0) return 0;
+  // y points down, so a positive cross product is clockwise on the screen.
+  if ((cull == D3DCULL_CW && cross > 0) || (cull == D3DCULL_CCW && cross < 0)) return 0;
+  int a = 0, b = 1, c = 2;
+  if (Y[b] < Y[a]) std::swap(a, b);
+  if (Y[c] < Y[b]) std::swap(b, c);
+  if (Y[b] < Y[a]) std::swap(a, b);
+  const int64_t y_begin = std::max<int64_t>(CeilPixel(Y[a]), tg.y0);
+  const int64_t y_end = std::min<int64_t>(CeilPixel(Y[c]), tg.y1);
+  if (y_begin >= y_end) return 0;
+  const int64_t left = std::max<int64_t>(CeilPixel(std::min({X[0], X[1], X[2]})), tg.x0);
+  const int64_t right = std::min<int64_t>(CeilPixel(std::max({X[0], X[1], X[2]})), tg.x1);
+  if (left >= right) return 0;
+  const int64_t y_mid = CeilPixel(Y[b]);
+  t->y_begin = static_cast<int32_t>(y_begin);
+  t->y_end = static_cast<int32_t>(y_end);
+  t->y_mid = static_cast<int32_t>(y_mid);
+  t->x_begin = static_cast<int32_t>(left);
+  t->x_end = static_cast<int32_t>(right);
+  t->long_edge_left = (X[b] - X[a]) * (Y[c] - Y[a]) - (Y[b] - Y[a]) * (X[c] - X[a]) > 0;
+  // Each edge runs from its upper end down, whichever triangle it belongs to,
+  // so a shared edge gives both triangles the same columns.
+  InitEdge(&t->long_edge, X[a], Y[a], X[c], Y[c], y_begin);
+  if (y_begin < y_mid) InitEdge(&t->upper_edge, X[a], Y[a], X[b], Y[b], y_begin);
+  const int64_t lower_begin = std::max(y_mid, y_begin);
+  if (lower_begin < y_end) InitEdge(&t->lower_edge, X[b], Y[b], X[c], Y[c], lower_begin);
+
+  // The planes through the snapped vertices, from column 0 of the first row,
+  // two attributes to a register; the colours in 16.16 with half a step of
+  // bias, so the shaders' truncation rounds to nearest.
+  const double x0 = static_cast<double>(X[a]) / 256.0, y0 = static_cast<double>(Y[a]) / 256.0;
+  const double dx1 = static_cast<double>(X[b]) / 256.0 - x0, dy1 = static_cast<double>(Y[b]) / 256.0 - y0;
+  const double dx2 = static_cast<double>(X[c]) / 256.0 - x0, dy2 = static_cast<double>(Y[c]) / 256.0 - y0;
+  const double inverse = 1.0 / (dx1 * dy2 - dx2 * dy1);
+  const __m128d vdx1 = _mm_set1_pd(dx1 * inverse), vdy1 = _mm_set1_pd(dy1 * inverse);
+  const __m128d vdx2 = _mm_set1_pd(dx2 * inverse), vdy2 = _mm_set1_pd(dy2 * inverse);
+  const __m128d vx0 = _mm_set1_pd(x0), vrow = _mm_set1_pd(static_cast<double>(y_begin) - y0);
+  const __m128d fixed = _mm_set1_pd(65536.0), bias = _mm_set1_pd(32768.0);
+  for (int k = 0; k < PLANE_COUNT; k += 2) {
+    const bool colour = k >= PLANE_BLUE;
+    const __m128d scale = colour ? fixed : _mm_set1_pd(1.0);
+    const __m128d v0 = _mm_mul_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in[a]->a + k)))), scale);
+    const __m128d v1 = _mm_mul_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in[b]->a + k)))), scale);
+    const __m128d v2 = _mm_mul_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in[c]->a + k)))), scale);
+    const __m128d d1 = _mm_sub_pd(v1, v0), d2 = _mm_sub_pd(v2, v0);
+    const __m128d gx = _mm_sub_pd(_mm_mul_pd(d1, vdy2), _mm_mul_pd(d2, vdy1));
+    const __m128d gy = _mm_sub_pd(_mm_mul_pd(d2, vdx1), _mm_mul_pd(d1, vdx2));
+    __m128d at = _mm_add_pd(_mm_sub_pd(v0, _mm_mul_pd(gx, vx0)), _mm_mul_pd(gy, vrow));
+    if (colour) at = _mm_add_pd(at, bias);
+    _mm_store_pd(t->dx + k, gx);
+    _mm_store_pd(t->dy + k, gy);
+    _mm_store_pd(t->at + k, at);
+  }
+  for (int k = 0; k < 4; ++k) {
+    t->step[k] = ClampToFloat(t->dx[k]);
+    t->dcolour[k] = ToFixed(t->dx[PLANE_BLUE + k]);
+  }
+  return 1;
+}
+
+Vertex Lerp(const Vertex& p, const Vertex& q, double s) {
+  Vertex v;
+  v.x = p.x + s * (q.x - p.x);
+  v.y = p.y + s * (q.y - p.y);
+  for (int k = 0; k < PLANE_COUNT; ++k) v.a[k] = static_cast<float>(p.a[k] + s * (static_cast<double>(q.a[k]) - p.a[k]));
+  return v;
+}
+
+// Where edge p-q meets the line `axis` = bound, worked out from the same end
+// whichever way round the edge is walked, so neighbours meet exactly.
+Vertex Crossing(const Vertex& p, const Vertex& q, int axis, double bound) {
+  const bool flip = p.x > q.x || (p.x == q.x && p.y > q.y);
+  const Vertex& a = flip ? q : p;
+  const Vertex& b = flip ? p : q;
+  const double pa = axis == 0 ? a.x : a.y, pb = axis == 0 ? b.x : b.y;
+  Vertex v = Lerp(a, b, (bound - pa) / (pb - pa));
+  (axis == 0 ? v.x : v.y) = bound;
+  return v;
+}
+
+// Cuts a polygon to the guard square; returns the new vertex count.
+int ClipToGuard(Vertex* poly, int n) {
+  Vertex out[16];
+  for (int plane = 0; plane < 4 && n > 0; ++plane) {
+    const int axis = plane / 2;
+    const double bound = plane % 2 == 0 ? -kGuard : kGuard;
+    auto inside = [&](const Vertex& v) {
+      const double p = axis == 0 ? v.x : v.y;
+      return plane % 2 == 0 ? p >= bound : p <= bound;
+    };
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+      const Vertex& cur = poly[i];
+      const Vertex& prev = poly[(i + n - 1) % n];
+      if (inside(cur) != inside(prev)) out[m++] = Crossing(prev, cur, axis, bound);
+      if (inside(cur)) out[m++] = cur;
+    }
+    std::copy(out, out + m, poly);
+    n = m;
+  }
+  return n;
+}
+
+bool BeyondGuard(const Vertex& v) { return std::fabs(v.x) > kGuard || std::fabs(v.y) > kGuard; }
+
+// Minified when the triangle covers more texels than pixels.
+const Shader& ShaderFor(const Draw& d, const Vertex* const v[3]) {
+  if (!d.filters_differ) return d.magnify;
+  double u[3], t[3];
+  for (int k = 0; k < 3; ++k) {
+    u[k] = static_cast<double>(v[k]->a[PLANE_UW]) / v[k]->a[PLANE_W];
+    t[k] = static_cast<double>(v[k]->a[PLANE_VW]) / v[k]->a[PLANE_W];
+  }
+  const double texels = std::fabs((u[1] - u[0]) * (t[2] - t[0]) - (u[2] - u[0]) * (t[1] - t[0])) *
+                        d.state.texture.width * d.state.texture.height;
+  const double pixels = std::fabs((v[1]->x - v[0]->x) * (v[2]->y - v[0]->y) - (v[2]->x - v[0]->x) * (v[1]->y - v[0]->y));
+  return texels > pixels ? d.minify : d.magnify;
+}
+
+// Set-ups gathered for one shader call, so its constants are loaded once for many triangles.
+struct Batch {
+  static constexpr int kSize = 32;
+  Batch(const Draw& draw, uint32_t* out) : d(draw), written(out) {}
+  const Draw& d;
+  uint32_t* written;
+  const Shader* shader = nullptr;
+  int count = 0;
+  Setup setups[kSize];
+
+  void Flush() {
+    if (count > 0) shader->triangles(d.state, setups, count, written);
+    count = 0;
+  }
+};
+
+void DrawTriangle(Batch* b, const Vertex* const v[3], uint32_t cull) {
+  const Shader* shader = &ShaderFor(b->d, v);
+  if (shader != b->shader) {
+    b->Flush();
+    b->shader = shader;
+  }
+  if (SetUpTriangle(v, cull, b->d.state.target, &b->setups[b->count]) && ++b->count == Batch::kSize) b->Flush();
+}
+
+[[gnu::noinline]] uint32_t DrawTriangles(const Draw& d, const D3DTLVERTEX* vertices, uint32_t count) {
+  uint32_t written = 0;
+  Batch batch(d, &written);
+  for (uint32_t i = 0; i + 3 <= count; i += 3) {
+    Vertex r[3];
+    if (!LoadVertex(vertices[i], &r[0]) || !LoadVertex(vertices[i + 1], &r[1]) || !LoadVertex(vertices[i + 2], &r[2]))
+      continue;
+    const Vertex* tri[3] = {&r[0], &r[1], &r[2]};
+    if (!BeyondGuard(r[0]) && !BeyondGuard(r[1]) && !BeyondGuard(r[2])) {
+      DrawTriangle(&batch, tri, d.cull);
+      continue;
+    }
+    // Far out: cull on the whole triangle, then draw what is left inside the
+    // guard square as a fan (its inner edges are shared, so exact).
+    const double cross = (r[1].x - r[0].x) * (r[2].y - r[0].y) - (r[2].x - r[0].x) * (r[1].y - r[0].y);
+    if ((d.cull == D3DCULL_CW && cross > 0) || (d.cull == D3DCULL_CCW && cross < 0) || !(cross != 0)) continue;
+    Vertex poly[16] = {r[0], r[1], r[2]};
+    const int n = ClipToGuard(poly, 3);
+    for (int k = 1; k + 1 < n; ++k) {
+      const Vertex* fan[3] = {&poly[0], &poly[k], &poly[k + 1]};
+      DrawTriangle(&batch, fan, D3DCULL_NONE);
+    }
+  }
+  batch.Flush();
+  return written;
+}
+
+// --- lines -------------------------------------------------------------------------------
+
+void ShadeLinePixel(const Draw& d, const Vertex& v, int32_t x, int32_t y, uint32_t* written) {
+  Pixel p;
+  for (int k = 0; k < 4; ++k) p.attributes[k] = v.a[k];
+  for (int c = 0; c < 4; ++c) p.colour[c] = ToFixed(v.a[PLANE_BLUE + c] * 65536.0 + 32768.0);
+  d.magnify.pixel(d.state, p, x, y, written);
+}
+
+// One pixel per step along the major axis: columns (or rows) from the first
+// end's ceiling up to the second end's, the minor coordinate rounded.
+void DrawLine(const Draw& d, const Vertex& a, const Vertex& b, uint32_t* written) {
+  const Target& tg = d.state.target;
+  // Cut to the scissor (one pixel wider) first, so the loop is short.
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x - (tg.x0 - 1), (tg.x1 + 1) - a.x, a.y - (tg.y0 - 1), (tg.y1 + 1) - a.y};
+  double t0 = 0.0, t1 = 1.0;
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0.0) t0 = std::max(t0, r);
+    else t1 = std::min(t1, r);
+  }
+  if (!(t0 < t1)) return;
+  Vertex s = Lerp(a, b, t0), e = Lerp(a, b, t1);
+  const bool along_x = std::fabs(dx) >= std::fabs(dy);
+  if (along_x ? e.x < s.x : e.y < s.y) std::swap(s, e);
+  const double from = along_x ? s.x : s.y, to = along_x ? e.x : e.y;
+  if (!(to > from)) return;
+  int64_t first = static_cast<int64_t>(std::ceil(from)), last = static_cast<int64_t>(std::ceil(to));
+  first = std::max<int64_t>(first, along_x ? tg.x0 : tg.y0);
+  last = std::min<int64_t>(last, along_x ? tg.x1 : tg.y1);
+  for (int64_t i = first; i < last; ++i) {
+    const Vertex v = Lerp(s, e, (static_cast<double>(i) - from) / (to - from));
+    const int64_t minor = static_cast<int64_t>(std::floor((along_x ? v.y : v.x) + 0.5));
+    const int64_t x = along_x ? i : minor, y = along_x ? minor : i;
+    if (x < tg.x0 || x >= tg.x1 || y < tg.y0 || y >= tg.y1) continue;
+    ShadeLinePixel(d, v, static_cast<int32_t>(x), static_cast<int32_t>(y), written);
+  }
+}
+
+[[gnu::noinline]] uint32_t DrawLines(const Draw& d, const D3DTLVERTEX* vertices, uint32_t count) {
+  uint32_t written = 0;
+  for (uint32_t i = 0; i + 2 <= count; i += 2) {
+    Vertex a, b;
+    if (LoadVertex(vertices[i], &a) && LoadVertex(vertices[i + 1], &b)) DrawLine(d, a, b, &written);
+  }
+  return written;
+}
+
+}  // namespace
+
+uint32_t RasterDraw(IDirect3DDevice3* device, D3DPRIMITIVETYPE type, const D3DTLVERTEX* vertices, uint32_t count) {
+  if (device == nullptr || device->target == nullptr || vertices == nullptr) return 0;
+  Draw d;
+  if (!Prepare(device, &d)) return 0;
+  // The game may run in another rounding mode; the rasterizer always rounds to nearest.
+  const int saved = std::fegetround();
+  if (saved != FE_TONEAREST) std::fesetround(FE_TONEAREST);
+  const uint32_t written = type == D3DPT_TRIANGLELIST ? DrawTriangles(d, vertices, count) : DrawLines(d, vertices, count);
+  if (saved != FE_TONEAREST) std::fesetround(saved);
+  return written;
+}
+
+void RasterSetDither(int32_t enabled) { DitherAllowed = enabled != 0; }
+void RasterSetLaneLists(int32_t enabled) { LaneListsAllowed = enabled != 0; }

@@ -1,0 +1,40 @@
+// Inside the platform layer: what a back end does for the window module, and
+// the window-system events a back end hands the window module.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/window/window.h"
+
+struct WindowBackend {
+  int (*open_window)(const char* title, int32_t x, int32_t y, int32_t width, int32_t height);  // 1 or 0
+  void (*show_window)(int visible);
+  void (*move_window)(int32_t x, int32_t y, int32_t width, int32_t height, int repaint);
+  // The client area's size and its top-left on the desktop; 0 without a window.
+  int (*get_geometry)(int32_t* width, int32_t* height, int32_t* x, int32_t* y);
+  void (*maximise_window)();  // covers the desktop
+  void (*close_window)();
+  void (*pump_events)();  // turns pending window-system events into the calls below
+  void (*queue_found_empty)();  // a look at the message queue found nothing in it
+  // Shows a box and waits for OK; returns 0 when the box could not be shown.
+  int (*show_message_box)(const char* text, const char* caption, uint32_t flags, int owned);
+  void (*show_cursor)(int visible);
+  int32_t (*get_screen_saver)();
+  void (*set_screen_saver)(int32_t active);
+};
+
+const WindowBackend& SdlWindowBackend();
+const WindowBackend& HeadlessWindowBackend();
+
+// The open main window (null when none).
+WindowHandle OpenPlatformWindow();
+
+// A window-system event, turned into the messages window.h lists for it and
+// posted to the open window (nothing without one). Focus events that do not
+// change the focus post nothing.
+void PostWindowEvent(WindowEventKind kind, int32_t x, int32_t y);
+// The mouse entered the window: WM_SETCURSOR.
+void PostCursorRequest();
+
+// Writes "caption: text" and a newline on standard error (safe inside a signal handler).
+void PrintMessageBox(const char* caption, const char* text);
