@@ -10,8 +10,8 @@
 #include "engine/d3d/texmem.h"
 #include "engine/glide.h"
 #include "engine/glideload.h"
-#include "engine_fakes.h"
 #include "frontend/config.h"
+#include "support/engine_fakes.h"
 
 using namespace engine_test;
 

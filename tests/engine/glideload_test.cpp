@@ -12,8 +12,8 @@
 #include "engine/d3d/d3dglide.h"
 #include "engine/glide.h"
 #include "engine/glideload.h"
-#include "engine_fakes.h"
 #include "platform/glide/glidelib.h"
+#include "support/engine_fakes.h"
 #include "support/testing.h"
 
 using namespace engine_test;
