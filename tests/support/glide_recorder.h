@@ -1,7 +1,8 @@
-// A recording GlideTable for the 2D drawing tests (header only, so that the
-// draw2d and fonts test programs both use it): the state and draw calls of the
-// 2D drawers are kept in order with their arguments and vertices, and the
-// frame-buffer lock hands out memory the test fills.
+// A recording GlideTable for the drawing tests (header only, so that the
+// draw2d, fonts and engine test programs all use it): the state and draw calls
+// of the 2D drawers and the polygon routines are kept in order with their
+// arguments and vertices, and the frame-buffer lock hands out memory the test
+// fills.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +56,18 @@ inline void InstallGlideRecorder() {
   };
   GlideTable.guDrawTriangleWithClip = [](const GrVertex* a, const GrVertex* b, const GrVertex* c) {
     Record("guDrawTriangleWithClip", {}, {*a, *b, *c});
+  };
+  GlideTable.grDrawTriangle = [](const GrVertex* a, const GrVertex* b, const GrVertex* c) {
+    Record("grDrawTriangle", {}, {*a, *b, *c});
+  };
+  GlideTable.DrawTriangleDepthVariant = [](const GrVertex* a, const GrVertex* b, const GrVertex* c) {
+    Record("DrawTriangleDepthVariant", {}, {*a, *b, *c});
+  };
+  GlideTable.DrawClippedTriangleDepthVariant = [](const GrVertex* a, const GrVertex* b, const GrVertex* c) {
+    Record("DrawClippedTriangleDepthVariant", {}, {*a, *b, *c});
+  };
+  GlideTable.grTexFilterMode = [](GrChipID_t tmu, GrTextureFilterMode_t min, GrTextureFilterMode_t mag) {
+    Record("grTexFilterMode", {tmu, min, mag});
   };
   GlideTable.grDrawPolygonVertexList = [](int n, const GrVertex v[]) {
     Record("grDrawPolygonVertexList", {n}, std::vector<GrVertex>(v, v + n));
