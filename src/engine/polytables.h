@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
+#include "engine/modelprep.h"
+
 // Draws the record at the polygon cursor with a blend mode and moves the cursor on.
 using PolyRoutine = void (*)(uint8_t blendMode);
-
-constexpr int POLY_TYPE_COUNT = 56;
 
 extern PolyRoutine GlidePolyTable[POLY_TYPE_COUNT];
 extern PolyRoutine GlidePolyTableNearClip[POLY_TYPE_COUNT];
