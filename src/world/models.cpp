@@ -2,6 +2,7 @@
 
 // not built yet
 Model** ModelTable = nullptr;
+int32_t ModelCount = 0;
 char* ModelNames = nullptr;
 
 // not built yet

@@ -6,6 +6,7 @@
 struct Model;  // a model of the level's model area
 
 extern Model** ModelTable;  // the level's model pointers by model index
+extern int32_t ModelCount;  // entries of ModelTable
 extern char* ModelNames;    // the level's model names (AllocMemory)
 
 // The level's model with exactly that name, or null.

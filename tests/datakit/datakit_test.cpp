@@ -9,6 +9,7 @@
 #include "core/langtext.h"
 #include "datakit/config.h"
 #include "datakit/langtext.h"
+#include "datakit/model.h"
 #include "datakit/sine.h"
 #include "support/testing.h"
 
@@ -142,4 +143,43 @@ TEST(DemoCommand, RefusesAnythingElse) {
     EXPECT_EQ(result.exit_status, 2);
     EXPECT_NE(result.err.find("usage: tavren-datakit demo DIR"), std::string::npos);
   }
+}
+
+// The packed model's header, from its table: counts, then the section offsets.
+TEST(PackedModelWriter, TheHeaderNamesEverySection) {
+  datakit::PackedModel d = datakit::BorrowingSourceModel();
+  d.header0 = 0x1234;
+  d.shapeFlags = 0x4001;
+  d.kindFlags = 0x0100;
+  d.radius = 2.5f;
+  d.aux = {7, 7, 7};
+  const std::vector<uint8_t> b = datakit::PackedModelBytes(d);
+  auto u16 = [&](size_t at) { return static_cast<uint32_t>(b[at] | b[at + 1] << 8); };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  EXPECT_EQ(u16(0), 0x1234u);
+  EXPECT_EQ(u16(2), 0x4001u);
+  EXPECT_EQ(u32(4), 0xFFFFFFFFu);
+  EXPECT_EQ(u32(8), 0x0100u);
+  EXPECT_EQ(u32(12), 0x40200000u);  // 2.5
+  EXPECT_EQ(u16(20), 5u);           // vertices
+  EXPECT_EQ(u16(22), 2u);           // polygons
+  EXPECT_EQ(u16(24), 4u);           // normals
+  EXPECT_EQ(u16(26), 3u);           // aux bytes
+  // Vertices at 56 (5 x 12), planes (2 x 16), normals (4 x 12), polygons (24 + 12), aux (3), collision.
+  EXPECT_EQ(u32(32), 56u);
+  EXPECT_EQ(u32(36), 116u);
+  EXPECT_EQ(u32(40), 148u);
+  EXPECT_EQ(u32(44), 196u);
+  EXPECT_EQ(u32(28), 232u);
+  EXPECT_EQ(u32(48), 0u);
+  EXPECT_EQ(u32(52), 235u);
+  EXPECT_EQ(b.size(), 235u + 4 + 20);
+  EXPECT_EQ(u32(235), 1u);
+  // The textured quad: type, page, four vertex words, the plane word at 10,
+  // s,t bytes from 12, one colour at 20.
+  EXPECT_EQ(std::vector<uint8_t>(b.begin() + 196, b.begin() + 220),
+            (std::vector<uint8_t>{21, 7, 0, 0, 1, 0, 2, 0, 3, 0, 0, 0, 0, 1, 254, 2, 253, 255, 3, 252, 255, 1, 2, 0}));
+  // The flat triangle after it: three vertex words, the colour at 8.
+  EXPECT_EQ(std::vector<uint8_t>(b.begin() + 220, b.begin() + 232),
+            (std::vector<uint8_t>{0, 0, 0, 0, 1, 0, 4, 0, 255, 1, 2, 0}));
 }
