@@ -1,6 +1,18 @@
 #include "engine/lights.h"
 
-// not built yet
+#include <cmath>
+
+#include "camera/camera.h"
+#include "engine/modelprep.h"
+#include "engine/screen3d.h"
+#include "engine/viewplanes.h"
+#include "frontend/config.h"
+#include "core/fastmaths.h"
+#include "core/maths.h"
+#include "core/memory.h"
+#include "world/daynight.h"
+#include "world/map.h"
+
 PointLight PointLights[MAX_POINT_LIGHTS] = {};
 int32_t PointLightCount = 0;
 WorldLight QueuedWorldLights[MAX_POINT_LIGHTS] = {};
@@ -10,20 +22,84 @@ int32_t ModelLightCount = 0;
 FloatVector LightVector = {0.0f, 0.0f, -1.0f, 0.0f};
 FloatMatrix* YRotationTable = nullptr;
 
-// not built yet
 void ClearPointLights() { PointLightCount = 0; }
 
-// not built yet
-void AddPointLight(const FloatVector&, int32_t, int32_t, int32_t, int32_t) {}
+void AddPointLight(const FloatVector& position, int32_t radius, int32_t r, int32_t g, int32_t b) {
+  if (PointLightCount >= MAX_POINT_LIGHTS) return;
+  if (!IsPointInViewCells(position, ViewCellMask, CameraCell[0], CameraCell[1])) return;
+  const float reach = static_cast<float>(radius);
+  int32_t seen = TestSphereInView(position, reach);
+  // With the rear-view mirror on, a light behind the camera still counts.
+  if (seen == 0 && MirrorEnabled == 1) {
+    const FloatVector mirrored = {2.0f * CameraPosition.x - position.x, 2.0f * CameraPosition.y - position.y,
+                                  2.0f * CameraPosition.z - position.z, position.fourth};
+    seen = TestSphereInView(mirrored, reach);
+  }
+  if (seen == 0) return;
 
-// not built yet
-void AddWorldLight(const FloatVector&, int32_t, int32_t, int32_t, int32_t) {}
+  FloatVector p = {position.x - CameraPosition.x, position.y - CameraPosition.y, position.z - CameraPosition.z,
+                   position.fourth};
+  CurrentMatrix = &CameraMatrixTransposed;
+  MultiplyVectorMatrix(&p);
+  PointLight& light = PointLights[PointLightCount++];
+  light.x = p.x;
+  light.y = p.y;
+  light.z = p.z;
+  light.radius = radius;
+  light.r = static_cast<float>((r * NightLevel) >> 8);
+  light.g = static_cast<float>((g * NightLevel) >> 8);
+  light.b = static_cast<float>((b * NightLevel) >> 8);
+  light.radiusSquared = static_cast<float>(radius * radius);
+  light.reciprocalRadiusSquared = 1.0f / light.radiusSquared;
+}
 
-// not built yet
-void BuildModelLightList(const FloatVector&, const Model*) { ModelLightCount = 0; }
+void AddWorldLight(const FloatVector& position, int32_t radius, int32_t r, int32_t g, int32_t b) {
+  if (QueuedWorldLightCount >= MAX_POINT_LIGHTS) return;
+  WorldLight& light = QueuedWorldLights[QueuedWorldLightCount++];
+  light.x = position.x;
+  light.y = position.y;
+  light.z = position.z;
+  light.radius = radius;
+  light.r = static_cast<float>(r);
+  light.g = static_cast<float>(g);
+  light.b = static_cast<float>(b);
+}
 
-// not built yet
-FloatMatrix* BuildYRotationTable(int32_t) { return nullptr; }
+void BuildModelLightList(const FloatVector& origin, const Model* model) {
+  ModelLightCount = 0;
+  for (int32_t i = 0; i < PointLightCount; i++) {
+    const PointLight& light = PointLights[i];
+    const float reach = static_cast<float>(light.radius) + model->radius;
+    const float dx = origin.x - light.x, dy = origin.y - light.y, dz = origin.z - light.z;
+    if (dx * dx + dy * dy + dz * dz < reach * reach) ModelLightList[ModelLightCount++] = i;
+  }
+}
 
-// not built yet
-void FreeYRotationTable() {}
+FloatMatrix* BuildYRotationTable(int32_t step) {
+  // A second load without a game end between (the motel, then a game) must
+  // not leave the first table behind.
+  FreeYRotationTable();
+  if (step < 1 || step > 4096) return nullptr;
+  const int32_t count = 4096 / step;
+  YRotationTable = static_cast<FloatMatrix*>(ALLOC_MEMORY(count * static_cast<int32_t>(sizeof(FloatMatrix))));
+  if (YRotationTable == nullptr) return nullptr;
+  EulerAngles angles = {0, 0, 0};
+  for (int32_t i = 0; i < count; i++) {
+    BuildMatrixFromAngles(&YRotationTable[i], &angles);
+    angles.y = static_cast<int16_t>((angles.y + step) & 4095);
+  }
+  return YRotationTable;
+}
+
+void FreeYRotationTable() {
+  if (YRotationTable == nullptr) return;
+  FreeMemory(YRotationTable);
+  YRotationTable = nullptr;
+}
+
+float LightIntensity(float dot) {
+  // The sign bit decides: a face turned away, -0.0 included, gets the ambient alone.
+  if (std::signbit(dot)) return AmbientLight;
+  const float intensity = AmbientLight + dot;
+  return intensity > 1.0f ? 1.0f : intensity;
+}

@@ -38,10 +38,23 @@ extern FloatVector LightVector;
 // Rotations about y by i x step units; built with step 1.
 extern FloatMatrix* YRotationTable;
 
+// PointLightCount = 0 (the start of every render frame and of the motel scene).
 void ClearPointLights();
+// Adds a light at a world position when the list has room, its map cell is
+// visible and its sphere is in view (or, with the mirror on, in the mirrored
+// view); colour channels 0..255 are scaled by NightLevel. Leaves CurrentMatrix
+// on CameraMatrixTransposed.
 void AddPointLight(const FloatVector& position, int32_t radius, int32_t r, int32_t g, int32_t b);
+// Queues a world light for the next frame when the queue has room.
 void AddWorldLight(const FloatVector& position, int32_t radius, int32_t r, int32_t g, int32_t b);
+// The lights that reach the model at `origin` (camera space): distance below
+// light radius + model radius.
 void BuildModelLightList(const FloatVector& origin, const Model* model);
-// Allocates and fills YRotationTable; the pointer, or null.
+// Frees a table left from an earlier load, then allocates and fills
+// YRotationTable with 4096 / step entries; the pointer, or null.
 FloatMatrix* BuildYRotationTable(int32_t step);
 void FreeYRotationTable();
+
+// The lighting rule for v = light . normal: AmbientLight when v is negative
+// (its sign bit set, -0.0 included), else AmbientLight + v, at most 1.0.
+float LightIntensity(float dot);

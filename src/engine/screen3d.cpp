@@ -293,3 +293,17 @@ void Draw2DLine(float x0, float y0, float x1, float y1, uint32_t colour) {
   CurrentColorCombine = STATE_UNKNOWN;
   CurrentBlendMode = BLEND_MODE_UNKNOWN;
 }
+
+void SelectColorCombine(int32_t combine) {
+  if (CurrentColorCombine == combine) return;
+  if (combine == COLOR_COMBINE_ITERATED) {
+    GlideTable.grColorCombine(GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_ZERO, GR_COMBINE_LOCAL_ITERATED,
+                              GR_COMBINE_OTHER_CONSTANT, FXFALSE);
+  } else if (combine == COLOR_COMBINE_TEXTURE) {
+    GlideTable.grColorCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL, GR_COMBINE_LOCAL_ITERATED,
+                              GR_COMBINE_OTHER_TEXTURE, FXFALSE);
+  } else {
+    return;
+  }
+  CurrentColorCombine = combine;
+}

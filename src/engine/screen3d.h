@@ -49,6 +49,10 @@ enum : int32_t {
 constexpr int32_t STATE_UNKNOWN = -1;
 constexpr uint8_t BLEND_MODE_UNKNOWN = 0xFF;
 
+// Sends grColorCombine for COLOR_COMBINE_ITERATED or COLOR_COMBINE_TEXTURE
+// when CurrentColorCombine differs, and keeps the cache; other values send nothing.
+void SelectColorCombine(int32_t combine);
+
 extern uint8_t FogEnabled;            // fog table on for this frame
 extern uint8_t FogTable[GR_FOG_TABLE_SIZE];
 extern uint8_t ClearColourEachFrame;  // 1: frames clear colour and depth; 0: depth only

@@ -12,7 +12,11 @@ struct ViewPlane {
 
 extern ViewPlane ViewPlaneTop, ViewPlaneBottom, ViewPlaneLeft, ViewPlaneRight;
 extern ViewPlane ViewPlaneNear, ViewPlaneFar;
-extern uint8_t ScreenClipNeeded;       // the last sphere reached across a side plane
+extern float ViewPlaneCos, ViewPlaneSin;  // the side planes' fixed tilt
+// 1 when the last sphere tested reached across a side, top or bottom plane (or
+// the tripod zoom is on): the polygon routines then clip at the screen edges.
+extern uint8_t ScreenClipNeeded;
+// LightVector in the frame of a model turned by 0, 1024, 2048 and 3072.
 extern FloatVector QuarterTurnLights[4];
 
 // The six planes from the camera, FocalLength and DrawDistance.
@@ -23,4 +27,5 @@ void SetDrawDistance(int32_t distance);
 int32_t TestSphereInView(const FloatVector& centre, float radius);
 // As TestSphereInView; 3 crossing the far plane and not the near plane.
 int32_t TestSphereInViewFar(const FloatVector& centre, float radius);
+// The heading matrices and lights of the four right angles, for this frame.
 void CacheQuarterTurnMatrices();

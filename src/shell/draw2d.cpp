@@ -31,19 +31,7 @@ GrVertex MakeScreenVertex(float x, float y, float r, float g, float b, float oow
   return v;
 }
 
-void SetColorCombine2D(int32_t combine) {
-  if (CurrentColorCombine == combine) return;
-  if (combine == 0) {
-    GlideTable.grColorCombine(GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_ZERO, GR_COMBINE_LOCAL_ITERATED,
-                              GR_COMBINE_OTHER_CONSTANT, FXFALSE);
-  } else if (combine == 4) {
-    GlideTable.grColorCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL, GR_COMBINE_LOCAL_ITERATED,
-                              GR_COMBINE_OTHER_TEXTURE, FXFALSE);
-  } else {
-    return;
-  }
-  CurrentColorCombine = combine;
-}
+void SetColorCombine2D(int32_t combine) { SelectColorCombine(combine); }
 
 void SetBlendMode2D(int32_t mode) {
   // Source and destination colour factors, then alpha factors, by blend mode.

@@ -417,7 +417,11 @@ int32_t StartGame() {
 
   TRACE_CALL(LoadDirectorIcons());
   TRACE_CALL(SetDebugTextColour(240, 240, 160));
-  TRACE_CALL(BuildYRotationTable(1));
+  // Every renderer turns placed models through the heading table.
+  if (!TRACE_RESULT(BuildYRotationTable(1))) {
+    WriteDebugLog("StartGame: no memory for the heading table.");
+    return AbandonGameStart(keep);
+  }
   TRACE_CALL(BuildTrafficSpawnRing());
   TRACE_CALL(InitSkidMarks());
   TRACE_CALL(InitWorldEffects());
@@ -541,7 +545,12 @@ int32_t LoadMotelLevel() {
   }
 
   TRACE_CALL(SetDebugTextColour(240, 240, 160));
-  TRACE_CALL(BuildYRotationTable(1));
+  if (!TRACE_RESULT(BuildYRotationTable(1))) {
+    WriteDebugLog("LoadMotelLevel: no memory for the heading table.");
+    ClearColourEachFrame = keptClearColour;
+    TRACE_CALL(StopLoadingBar());
+    return 0;
+  }
   TRACE_CALL(InitStartCars());
   ClearFrameListCounters();
   ElapsedTicks = 0;

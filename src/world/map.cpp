@@ -46,8 +46,8 @@ void FreeRoadMaps() {}
 // not built yet
 void FreeMapCellTables() {}
 
-// not built yet
-int32_t IsPointInViewCells(const FloatVector&, const uint8_t*, int32_t, int32_t) { return 0; }
+// not built yet: every cell counts as visible, so that lights can be added.
+int32_t IsPointInViewCells(const FloatVector&, const uint8_t*, int32_t, int32_t) { return 1; }
 
 // not built yet
 void DrawWaterMapObjects() {}

@@ -40,6 +40,7 @@
 #include "shell/gameloop.h"
 #include "shell/gameloop_support.h"
 #include "shell/gamestart.h"
+#include "core/debuglog.h"
 #include "shell/input.h"
 #include "sound/cdaudio.h"
 #include "support/testing.h"
@@ -453,7 +454,7 @@ void AllocateLevelBuffers() {
   RoadSurfaceBlob = static_cast<uint8_t*>(ALLOC_MEMORY(32));
   RoadCellBlob = static_cast<uint8_t*>(ALLOC_MEMORY(32));
   VisibilityData = static_cast<uint8_t*>(ALLOC_MEMORY(128));
-  YRotationTable = static_cast<FloatMatrix*>(ALLOC_MEMORY(4096 * sizeof(FloatMatrix)));
+  BuildYRotationTable(1);  // in place of the one game start built
   ModelNames = static_cast<char*>(ALLOC_MEMORY(16));
   PositionPairBuffers[0] = static_cast<PositionPairRecord*>(ALLOC_MEMORY(88));
   PositionPairBuffers[1] = static_cast<PositionPairRecord*>(ALLOC_MEMORY(88));
@@ -503,7 +504,10 @@ TEST_F(GameStart, ALoadFreesThePositionPairsTheLastLevelLeft) {
     }
     EXPECT_EQ(PositionPairBuffers[0], nullptr);
     EXPECT_EQ(PositionPairBuffers[1], nullptr);
-    EXPECT_EQ(LiveBlocks(), 0);
+    // What stays is the heading table the load built, until game end.
+    EXPECT_NE(YRotationTable, nullptr);
+    EXPECT_EQ(LiveBlocks(), 1);
+    FreeYRotationTable();
     EXPECT_EQ(MemoryAllocatedTotal, MemoryFreedTotal);
   }
 }
@@ -641,3 +645,24 @@ TEST_F(GameStart, TheMotelLoadsItsLevelWithTheFlagsOfTheHub) {
 }
 
 }  // namespace
+
+// Without memory for the heading table neither a game nor the motel goes on:
+// every renderer would turn its models through it.
+TEST_F(GameStart, NoHeadingTableFailsTheLoad) {
+  static void* (*const system)(size_t) = MemorySystemAlloc;
+  MemorySystemAlloc = [](size_t bytes) -> void* {
+    return bytes >= 4096 * sizeof(FloatMatrix) ? nullptr : system(bytes);
+  };
+  DebugLogEnabled = 1;
+  Start(0);
+  EXPECT_EQ(YRotationTable, nullptr);
+  MotelMode = 1;
+  EXPECT_EQ(LoadMotelLevel(), 0);
+  EXPECT_EQ(LoadingBarEnabled, 0);
+  MemorySystemAlloc = system;
+  const std::vector<uint8_t> log = ReadFileBytes("debug.log");
+  const std::string text(log.begin(), log.end());
+  EXPECT_NE(text.find("StartGame: no memory for the heading table."), std::string::npos);
+  EXPECT_NE(text.find("LoadMotelLevel: no memory for the heading table."), std::string::npos);
+  EndGame();
+}
