@@ -171,12 +171,12 @@ PackedModel AxisBoxModel(std::array<float, 3> lo, std::array<float, 3> hi) {
   for (int k = 0; k < 8; k++) m.vertices.push_back({k & 1 ? hi[0] : lo[0], k & 2 ? hi[1] : lo[1], k & 4 ? hi[2] : lo[2]});
   // Each face's corners clockwise as seen from outside.
   const std::array<std::array<uint16_t, 4>, 6> faces = {{
-      {0, 4, 6, 2},  // -x
-      {1, 3, 7, 5},  // +x
-      {4, 5, 7, 6},  // +z
-      {0, 2, 3, 1},  // -z
-      {0, 1, 5, 4},  // -y (up)
-      {2, 6, 7, 3},  // +y (down)
+      {0, 2, 6, 4},  // -x
+      {1, 5, 7, 3},  // +x
+      {4, 6, 7, 5},  // +z
+      {0, 1, 3, 2},  // -z
+      {0, 4, 5, 1},  // -y (up)
+      {2, 3, 7, 6},  // +y (down)
   }};
   for (const auto& f : faces) {
     PackedPolygon p;
