@@ -18,11 +18,7 @@ class Lights : public engine_test::PlayModeFixture {
  protected:
   void SetUp() override {
     PlayModeFixture::SetUp();
-    engine_test::UseIdentityCamera();
-    FocalLength = 384.0f;
-    DrawDistance = 42000.0f;
-    TripodZoom = 0;
-    BuildViewPlanes();
+    engine_test::UseStandardView();
     ClearPointLights();
     QueuedWorldLightCount = 0;
     NightLevel = 128;

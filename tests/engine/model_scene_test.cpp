@@ -29,6 +29,7 @@
 #include "shell/gamestart.h"
 #include "support/glide_recorder.h"
 #include "support/maths_testing.h"
+#include "support/software_screen.h"
 #include "support/testing.h"
 #include "world/daynight.h"
 #include "world/mirror.h"
@@ -71,18 +72,9 @@ int Expand5(int five) { return five * 255 / 31; }
 class ModelScene : public ::testing::Test {
  protected:
   void SetUp() override {
-    Screen3DWidth = 640;
-    Screen3DHeight = 480;
-    ScreenDepth = 32;
-    RasterSetDither(0);
     maths_testing::LoadKitSineTable();
-    ASSERT_EQ(InitWindow(GetProgramInstance(), SW_SHOWNORMAL), 1);
-    Select3DDevice(0, 0, 0);
-    ASSERT_EQ(IsDirect3DActive(), 1);
-    GlideBackEnd = 0;
-    ASSERT_EQ(Init3DHardware(), 1);
-    ASSERT_EQ(Allocate3DHardware(MainWindow, 1, 0), 1);
-    InitTextureCache();
+    testing_support::OpenSoftwareScreen(32);
+    ASSERT_FALSE(HasFatalFailure());
     coded_ = CodedPage();
     white_.assign(256 * 256, 0xFFFF);
     Download16BitPage(kCodedPage, coded_.data());
@@ -107,8 +99,7 @@ class ModelScene : public ::testing::Test {
   }
   void TearDown() override {
     FreeYRotationTable();
-    Release3DHardware();
-    Free3DDevices();
+    testing_support::CloseSoftwareScreen();
   }
   Model* Prepare(const datakit::PackedModel& d) {
     models_.push_back(engine_test::Prepare(d));

@@ -40,6 +40,16 @@ inline void UseIdentityCamera() {
   BuildCameraMatrix();
 }
 
+// The view most tests use: the identity camera, focal length 384, the
+// default draw distance, no tripod zoom, and the planes built from them.
+inline void UseStandardView() {
+  UseIdentityCamera();
+  FocalLength = 384.0f;
+  DrawDistance = 42000.0f;
+  TripodZoom = 0;
+  BuildViewPlanes();
+}
+
 // Marks a page resident at a texture address of its own.
 inline void MakePageResident(int32_t page, GrTexInfo* info) {
   TexturePages[page].slot = static_cast<uint8_t>(page & 63);

@@ -16,11 +16,7 @@ class ViewPlanes : public engine_test::PlayModeFixture {
  protected:
   void SetUp() override {
     PlayModeFixture::SetUp();
-    engine_test::UseIdentityCamera();
-    FocalLength = 384.0f;
-    DrawDistance = 42000.0f;
-    TripodZoom = 0;
-    BuildViewPlanes();
+    engine_test::UseStandardView();
   }
   void TearDown() override {
     TripodZoom = 0;

@@ -20,6 +20,7 @@
 #include "shell/fonts.h"
 #include "shell/screentext.h"
 #include "support/glide_recorder.h"
+#include "support/software_screen.h"
 #include "support/testing.h"
 #include "world/textures.h"
 
@@ -34,23 +35,8 @@ struct Rgb {
 
 class Scene : public ::testing::TestWithParam<int32_t> {
  protected:
-  void SetUp() override {
-    Screen3DWidth = 640;
-    Screen3DHeight = 480;
-    ScreenDepth = GetParam();
-    RasterSetDither(0);  // exact colours on 16 bits too
-    ASSERT_EQ(InitWindow(GetProgramInstance(), SW_SHOWNORMAL), 1);
-    Select3DDevice(0, 0, 0);
-    ASSERT_EQ(IsDirect3DActive(), 1);
-    GlideBackEnd = 0;
-    ASSERT_EQ(Init3DHardware(), 1);
-    ASSERT_EQ(Allocate3DHardware(MainWindow, 1, 0), 1);
-    InitTextureCache();
-  }
-  void TearDown() override {
-    Release3DHardware();
-    Free3DDevices();
-  }
+  void SetUp() override { testing_support::OpenSoftwareScreen(GetParam()); }
+  void TearDown() override { testing_support::CloseSoftwareScreen(); }
   bool Exact() const { return GetParam() == 32; }
 
   // The presented frame.
