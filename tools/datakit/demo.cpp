@@ -7,13 +7,14 @@
 
 #include "datakit/config.h"
 #include "datakit/langtext.h"
+#include "datakit/level.h"
 #include "datakit/sine.h"
 
 namespace datakit {
 
 bool WriteDemoFolder(const std::string& folder, std::string* failed) {
   std::error_code error;
-  std::filesystem::create_directories(folder, error);
+  std::filesystem::create_directories(folder + "/" + kDemoLevelFolder, error);
   const std::string base = folder + "/";
 
   struct DemoFile {
@@ -25,6 +26,8 @@ bool WriteDemoFolder(const std::string& folder, std::string* failed) {
       {LanguageFileName(kDemoLanguage), [](const std::string& p) { return WriteTextFile(p, DemoLanguageLines()); }},
       {MissionFileName(kDemoLanguage), [](const std::string& p) { return WriteTextFile(p, DemoMissionLines()); }},
       {"FSIN.DAT", [](const std::string& p) { return WriteSineTable(p); }},
+      {kDemoLevelFile, [](const std::string& p) { return WriteLevelFile(p, MinimalLevel()); }},
+      {kDemoPagePaletteList, [](const std::string& p) { return WritePagePaletteList(p, MinimalPagePaletteList()); }},
   };
   for (const DemoFile& file : files) {
     if (!file.write(base + file.name)) {
