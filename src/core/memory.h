@@ -35,6 +35,14 @@ void* AllocMemory(int32_t size, const char* file, int32_t line);
 // Releases a block from AllocMemory; null does nothing.
 void FreeMemory(void* block);
 
+// Frees a block held through `block` (none: nothing) and clears the pointer,
+// so that a second free does nothing.
+template <typename T>
+void FreeBlock(T*& block) {
+  FreeMemory(block);
+  block = nullptr;
+}
+
 // Reports and releases every block still logged (program exit, fatal stop):
 // one "MEMORY FAULT" box a block.
 void ReportMemoryLeaks();

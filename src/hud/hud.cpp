@@ -14,3 +14,6 @@ void DrawTargetLightPools() {}
 
 // not built yet
 void InitBestTimes() {}
+
+// not built yet
+void InitHud() {}

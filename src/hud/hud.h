@@ -8,3 +8,5 @@ void DrawTargetMarkers();
 void DrawTargetLightPools();
 // Level start: lap-time state and best-time tables.
 void InitBestTimes();
+// After each level load: the HUD's texture areas and gauges.
+void InitHud();

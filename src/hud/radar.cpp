@@ -6,3 +6,6 @@ uint8_t* OverviewMap = nullptr;
 
 // not built yet
 void UpdateMapPulse() {}
+
+// not built yet
+void LoadOverviewMap() {}

@@ -8,3 +8,5 @@ extern uint8_t* OverviewMap;        // the level's overview map picture (AllocMe
 
 // Per tick: the blink phase of the radar or the full-screen map.
 void UpdateMapPulse();
+// After each level load: reads the city's overview map picture into OverviewMap.
+void LoadOverviewMap();

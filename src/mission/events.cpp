@@ -1,5 +1,7 @@
 #include "mission/events.h"
 
+#include "world/models.h"
+
 // not built yet
 void CompileEventScript() {}
 
@@ -12,8 +14,8 @@ void UpdateEventScripts() {}
 // not built yet
 void DrawEventModels() {}
 
-// not built yet
-void FreeEventScripts() {}
+// not built yet: the events themselves; the event models go last.
+void FreeEventScripts() { FreeEventModels(); }
 
 // not built yet
 void InitEventHook() {}

@@ -170,18 +170,11 @@ static void SeedRandomNumbers() {
   TRACE_CALL(SeedGameRandom(GAME_RANDOM_SEED_A, GAME_RANDOM_SEED_B));
 }
 
-template <typename T>
-static void FreeLevelBlock(T*& block) {
-  if (block == nullptr) return;
-  FreeMemory(block);
-  block = nullptr;
-}
-
 static void ForgetPositionPairs() {
   // Normally the last game end freed them; a load that follows another
   // without one must not leave the old level's blocks behind.
-  FreeLevelBlock(PositionPairBuffers[0]);
-  FreeLevelBlock(PositionPairBuffers[1]);
+  FreeBlock(PositionPairBuffers[0]);
+  FreeBlock(PositionPairBuffers[1]);
 }
 
 static void ResetLoopCounters() {
@@ -592,19 +585,19 @@ static void WriteStartPosition() {
 // The blocks the lump readers keep until game end; with `viewTables` also the
 // rotation table and the main view's span set that game start builds.
 static void FreeLevelBuffers(bool viewTables) {
-  FreeLevelBlock(GroundSurfaceBlob);
-  FreeLevelBlock(TextureAreas);
+  FreeBlock(GroundSurfaceBlob);
+  FreeBlock(TextureAreas);
   TextureAreaCount = 0;
-  FreeLevelBlock(TexturePageRam);
-  FreeLevelBlock(RoadSurfaceBlob);
-  FreeLevelBlock(RoadCellBlob);
-  FreeLevelBlock(VisibilityData);
-  if (viewTables) FreeLevelBlock(YRotationTable);
-  FreeLevelBlock(ModelNames);
-  FreeLevelBlock(PositionPairBuffers[0]);
-  FreeLevelBlock(PositionPairBuffers[1]);
-  FreeLevelBlock(OverviewMap);
-  if (viewTables) FreeLevelBlock(ViewCellSpans);
+  FreeBlock(TexturePageRam);
+  FreeBlock(RoadSurfaceBlob);
+  FreeBlock(RoadCellBlob);
+  FreeBlock(VisibilityData);
+  if (viewTables) FreeBlock(YRotationTable);
+  FreeBlock(ModelNames);
+  FreeBlock(PositionPairBuffers[0]);
+  FreeBlock(PositionPairBuffers[1]);
+  FreeBlock(OverviewMap);
+  if (viewTables) FreeBlock(ViewCellSpans);
 }
 
 void EndGame() {

@@ -1,5 +1,7 @@
 #include "world/map.h"
 
+#include "core/memory.h"
+
 // not built yet
 CellSpanTable FrustumSpans[CELL_SPAN_HEADINGS] = {};
 CellSpanTable* CurrentCellSpans = nullptr;
@@ -10,6 +12,7 @@ int32_t RegionCount = 0;
 uint8_t RegionTexturePageSets[1024][70] = {};
 CellSpanTable* ViewCellSpans = nullptr;
 uint8_t* VisibilityData = nullptr;
+uint8_t* RegionBuffer = nullptr;
 int32_t WaterObjectCount = 0;
 int32_t BlendedObjectCount = 0;
 
@@ -31,11 +34,13 @@ void FreeMirrorCellSpans() {}
 // not built yet
 void ResetMapRegions() {}
 
-// not built yet
-void AllocRegionBuffer() {}
+void AllocRegionBuffer() {
+  // A load that follows another without a game end gets a fresh buffer, not a second one.
+  FreeRegionBuffer();
+  RegionBuffer = static_cast<uint8_t*>(ALLOC_MEMORY(REGION_BUFFER_SIZE));
+}
 
-// not built yet
-void FreeRegionBuffer() {}
+void FreeRegionBuffer() { FreeBlock(RegionBuffer); }
 
 // not built yet
 void AllocRoadMaps() {}

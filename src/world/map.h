@@ -48,6 +48,10 @@ void BuildMirrorCellSpans(float radius);
 void FreeMirrorCellSpans();
 // Level start: region counters, models enabled, the focus region unpacked.
 void ResetMapRegions();
+// The 3 MB region buffer the map unpacks regions into (AllocMemory), taken
+// before the level loads; a free clears the pointer.
+constexpr int32_t REGION_BUFFER_SIZE = 0x300000;
+extern uint8_t* RegionBuffer;
 void AllocRegionBuffer();
 void FreeRegionBuffer();
 void AllocRoadMaps();

@@ -742,6 +742,7 @@ TEST_F(GameLoop, CameraKeysDoNothingInDirectorModes) {
 // --- quitting -----------------------------------------------------------------------------
 
 TEST(GameLoopQuit, ClosingTheWindowDuringAGameQuitsIt) {
+  ASSERT_TRUE(testing_support::WriteMinimalLevels());
   Screen3DWidth = 640;
   Screen3DHeight = 480;
   ASSERT_EQ(InitWindow(nullptr, 0), 1);

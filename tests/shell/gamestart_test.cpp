@@ -23,6 +23,7 @@
 #include "core/memory.h"
 #include "core/random.h"
 #include "datakit/config.h"
+#include "datakit/level.h"
 #include "engine/lights.h"
 #include "engine/screen3d.h"
 #include "engine/shine.h"
@@ -81,6 +82,7 @@ class GameStart : public ::testing::Test {
     datakit::ConfigFields fields = datakit::HeadlessConfigFields();
     fields.cd_music = 0;
     ASSERT_TRUE(datakit::WriteConfigFile("config.dat", fields));
+    ASSERT_TRUE(testing_support::WriteMinimalLevels());
     ResetMemoryLog();
     Screen3DWidth = 640;
     Screen3DHeight = 480;
@@ -97,14 +99,29 @@ class GameStart : public ::testing::Test {
 
 // --- the order of a game start ---------------------------------------------------------
 
-const Calls kFreshMissionInCity0 = {
+// What loading the kit's minimal level traces: its lumps (the loading bar
+// drawn once its pages are read), then the set-ups that follow a load.
+const Calls kMinimalLevelLoad = {
+    "LoadLevel", "SetTexturePalette", "OpenGameFile", "LoadTexturePages", "InitTextureCache", "Begin3DFrame",
+    "DrawShadedRect", "End3DFrame", "RegisterEmulatedTexture", "RegisterEmulatedTexture", "Download8BitPagePair",
+    "LoadTextureAreas", "LoadModelNames", "SetTexturePalette", "LoadGameFonts", "InitHud", "LoadOverviewMap",
+};
+
+Calls Joined(std::initializer_list<Calls> parts) {
+  Calls all;
+  for (const Calls& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+const Calls kFreshMissionInCity0 = Joined({{
     "DeleteWaypointFile", "ResetGameFpsCounter", "FreeAllSamples", "ResetDirector", "SetDirectorMode",
     "ResetMissionScriptOptions", "LoadConfig", "InitBestTimes", "InitReplays", "LoadMission", "LoadSampleList",
-    "LoadSampleList", "SetSoundEnvironment", "FreePagePaletteList", "LoadPagePaletteList", "ShowBitmapScreen",
+    "LoadSampleList", "SetSoundEnvironment", "FreePagePaletteList", "FreeEmulatedTextures", "LoadPagePaletteList",
+    "ShowBitmapScreen",
     "ResetCamera", "ResetEnvironmentLighting", "LoadCosmeticsAndDenting", "SetPlayerCarCosmetics",
     "ResetEventScripts", "SetSpareCountdown", "ResetRefreshRateCounters", "InitViewDefaults", "srand",
     "SeedGameRandom", "FreeLampData", "SetViewport3D", "StartLoadingBar", "LoadSineTable", "LoadFrustumTable",
-    "AllocRegionBuffer", "AllocRoadMaps", "LoadLevel", "LoadDirectorIcons", "SetDebugTextColour",
+    "AllocRegionBuffer", "AllocRoadMaps"}, kMinimalLevelLoad, {"LoadDirectorIcons", "SetDebugTextColour",
     "BuildYRotationTable", "BuildTrafficSpawnRing", "InitSkidMarks", "InitWorldEffects", "InitCarShadow",
     "SetChaseFileNames", "InitStartCars", "InitPolice", "InitCarModels", "ResetHubcaps", "ResetTrafficLights",
     "InitEventHook", "InitMotionCapture", "InitModelEffects", "InitSmashScore", "InitPedestrians",
@@ -112,7 +129,7 @@ const Calls kFreshMissionInCity0 = {
     "SetDebugTextColour", "StopLoadingBar", "BuildMirrorCellSpans", "BuildViewCellSpans", "UpdateMission",
     "CompileEventScript", "InitSetPieces", "SetupFog", "StartReplayRecording", "RestoreSoundVolume",
     "StartGameSounds", "WaitForGameTicks", "GlideTable.grTexFilterMode", "WriteDebugLogF",
-};
+}});
 
 TEST_F(GameStart, AFreshMissionInCity0RunsEveryStepInOrder) {
   EXPECT_EQ(Start(), kFreshMissionInCity0);
@@ -258,9 +275,9 @@ TEST_F(GameStart, ALevelThatDoesNotLoadEndsTheStartWithTheBarStoppedAndTheFlagsB
   std::snprintf(MissionLevelName, sizeof MissionLevelName, "%s", "NOWHERE.LEV");
   TrainingRun = 1;
   Calls calls = Start(0);
-  ASSERT_GE(calls.size(), 2u);
-  EXPECT_EQ(calls[calls.size() - 2], "LoadLevel");
-  EXPECT_EQ(calls.back(), "StopLoadingBar");
+  // Nothing after the load but the bar's end.
+  ASSERT_GE(calls.size(), 4u);
+  EXPECT_EQ(Calls(calls.end() - 4, calls.end()), (Calls{"LoadLevel", "SetTexturePalette", "OpenGameFile", "StopLoadingBar"}));
   EXPECT_EQ(LoadingBarEnabled, 0);
   EXPECT_EQ(LevelLoading, 0);
   EXPECT_EQ(ClearColourEachFrame, 1);
@@ -276,8 +293,7 @@ TEST_F(GameStart, ALevelThatDoesNotLoadEndsTheStartWithTheBarStoppedAndTheFlagsB
   EXPECT_FALSE(FileExists(START_POSITION_FILE));
 
   // Once the level is there, the same mission starts.
-  testing_support::MakeSubFolder("Levels");
-  ASSERT_TRUE(WriteFileBytes("Levels/nowhere.lev", {0}));
+  ASSERT_TRUE(datakit::WriteLevelFile("Levels/nowhere.lev", datakit::MinimalLevel()));
   Start(1);
 }
 
@@ -440,32 +456,38 @@ TEST_F(GameStart, TheCarStartsWithTheScriptsDamageOrTheDamageTheLastMissionLeft)
 
 // --- game end ------------------------------------------------------------------------------------
 
-const Calls kGameEnd = {"FreePagePaletteList", "FreeModelArea", "FreeMapCellTables", "FreeRegionBuffer",
+const Calls kGameEnd = {"FreePagePaletteList", "FreeEmulatedTextures", "FreeModelArea", "FreeMapCellTables", "FreeRegionBuffer",
                         "FreeRoadMaps", "FreeDamageTexturePage", "FreeLampData", "FreeMotionCapture",
                         "FreeEventScripts", "FreeDirector", "FreeGameSounds", "FreeMirrorCellSpans",
                         "FreeMission", "UpdateForceFeedback"};
 
-// What the lump readers and game start keep until game end, as they take it.
+// What the lump readers and game start keep until game end, as they take it
+// (in place of what the minimal level's lumps took).
+template <typename T>
+void Take(T*& block, size_t bytes) {
+  FreeBlock(block);
+  block = static_cast<T*>(ALLOC_MEMORY(static_cast<int32_t>(bytes)));
+}
 void AllocateLevelBuffers() {
-  GroundSurfaceBlob = static_cast<uint8_t*>(ALLOC_MEMORY(64));
-  TextureAreas = static_cast<TextureArea*>(ALLOC_MEMORY(4 * sizeof(TextureArea)));
+  Take(GroundSurfaceBlob, 64);
+  Take(TextureAreas, 4 * sizeof(TextureArea));
   TextureAreaCount = 4;
-  TexturePageRam = static_cast<uint8_t*>(ALLOC_MEMORY(65536));
-  RoadSurfaceBlob = static_cast<uint8_t*>(ALLOC_MEMORY(32));
-  RoadCellBlob = static_cast<uint8_t*>(ALLOC_MEMORY(32));
-  VisibilityData = static_cast<uint8_t*>(ALLOC_MEMORY(128));
+  Take(TexturePageRam, 65536);
+  Take(RoadSurfaceBlob, 32);
+  Take(RoadCellBlob, 32);
+  Take(VisibilityData, 128);
   BuildYRotationTable(1);  // in place of the one game start built
-  ModelNames = static_cast<char*>(ALLOC_MEMORY(16));
-  PositionPairBuffers[0] = static_cast<PositionPairRecord*>(ALLOC_MEMORY(88));
-  PositionPairBuffers[1] = static_cast<PositionPairRecord*>(ALLOC_MEMORY(88));
-  OverviewMap = static_cast<uint8_t*>(ALLOC_MEMORY(1024));
-  ViewCellSpans = static_cast<CellSpanTable*>(ALLOC_MEMORY(256 * sizeof(CellSpanTable)));
+  Take(ModelNames, 16);
+  Take(PositionPairBuffers[0], 88);
+  Take(PositionPairBuffers[1], 88);
+  Take(OverviewMap, 1024);
+  Take(ViewCellSpans, 256 * sizeof(CellSpanTable));
 }
 
 TEST_F(GameStart, GameEndFreesEveryLevelBufferAndTheAllocationLogBalances) {
   Start();
   AllocateLevelBuffers();
-  ASSERT_EQ(LiveBlocks(), 12);
+  ASSERT_EQ(LiveBlocks(), 13);  // and the region buffer game start took
   SteeringFeedback = 300;
   ReplayMode = REPLAY_NONE;
   TrainingRun = 0;
@@ -496,18 +518,18 @@ TEST_F(GameStart, ALoadFreesThePositionPairsTheLastLevelLeft) {
     PositionPairBuffers[0] = static_cast<PositionPairRecord*>(ALLOC_MEMORY(88));
     PositionPairBuffers[1] = static_cast<PositionPairRecord*>(ALLOC_MEMORY(88));
     ASSERT_EQ(LiveBlocks(), 2);
+    const void* old[2] = {PositionPairBuffers[0], PositionPairBuffers[1]};
     if (motel) {
       MotelMode = 1;
       EXPECT_EQ(LoadMotelLevel(), 1);
     } else {
       Start();
     }
-    EXPECT_EQ(PositionPairBuffers[0], nullptr);
+    EXPECT_EQ(PositionPairBuffers[0], nullptr);  // the minimal level has none
     EXPECT_EQ(PositionPairBuffers[1], nullptr);
-    // What stays is the heading table the load built, until game end.
-    EXPECT_NE(YRotationTable, nullptr);
-    EXPECT_EQ(LiveBlocks(), 1);
-    FreeYRotationTable();
+    for (const MemoryLogEntry& e : MemoryLog) EXPECT_TRUE(e.block != old[0] && e.block != old[1]);
+    EndGame();
+    EXPECT_EQ(LiveBlocks(), 0);
     EXPECT_EQ(MemoryAllocatedTotal, MemoryFreedTotal);
   }
 }
@@ -613,12 +635,14 @@ TEST_F(GameStart, EachMissingWheelModelShowsItsLevelDataBoxAndTheLoadGoesOn) {
   EXPECT_EQ(FastWheelModel, nullptr);
 }
 
-const Calls kMotelLoad = {"ShowBitmapScreen", "FreePagePaletteList", "LoadPagePaletteList", "SetSpareCountdown",
-                          "ResetRefreshRateCounters", "InitViewDefaults", "ResetCamera", "ResetGameFpsCounter",
-                          "srand", "SeedGameRandom", "FreeLampData", "StartLoadingBar", "LoadSineTable",
-                          "LoadFrustumTable", "AllocRegionBuffer", "AllocRoadMaps", "LoadLevel",
-                          "SetDebugTextColour", "BuildYRotationTable", "InitStartCars", "ResetMapRegions",
-                          "InitTraffic", "StopLoadingBar"};
+const Calls kMotelLoad = Joined({{"ShowBitmapScreen", "FreePagePaletteList", "FreeEmulatedTextures",
+                                   "LoadPagePaletteList", "SetSpareCountdown", "ResetRefreshRateCounters",
+                                   "InitViewDefaults", "ResetCamera", "ResetGameFpsCounter", "srand", "SeedGameRandom",
+                                   "FreeLampData", "StartLoadingBar", "LoadSineTable", "LoadFrustumTable",
+                                   "AllocRegionBuffer", "AllocRoadMaps"},
+                                  kMinimalLevelLoad,
+                                  {"SetDebugTextColour", "BuildYRotationTable", "InitStartCars", "ResetMapRegions",
+                                   "InitTraffic", "StopLoadingBar"}});
 
 TEST_F(GameStart, TheMotelLoadsItsLevelWithTheFlagsOfTheHub) {
   MotelMode = 1;

@@ -81,6 +81,7 @@ class PlayLoop : public ::testing::Test {
     fields.frame_lock = 0;
     fields.frame_lock_auto = 0;
     ASSERT_TRUE(datakit::WriteConfigFile("config.dat", fields));
+    ASSERT_TRUE(testing_support::WriteMinimalLevels());
     Screen3DOpen = 1;
     Screen3DWidth = 640;
     Screen3DHeight = 480;

@@ -1,6 +1,7 @@
 // The software Direct3D device opened for real on the headless window, as the
 // scene tests draw on it: a 640 x 480 screen of `depth` bits, dither off so
-// that colours are exact, the texture cache empty.
+// that colours are exact, the texture cache empty; with `no_eight_bit` 8-bit
+// pages are emulated with 16-bit copies.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,13 +17,13 @@
 
 namespace testing_support {
 
-inline void OpenSoftwareScreen(int32_t depth) {
+inline void OpenSoftwareScreen(int32_t depth, int32_t no_eight_bit = 0) {
   Screen3DWidth = 640;
   Screen3DHeight = 480;
   ScreenDepth = depth;
   RasterSetDither(0);
   ASSERT_EQ(InitWindow(GetProgramInstance(), SW_SHOWNORMAL), 1);
-  Select3DDevice(0, 0, 0);
+  Select3DDevice(0, no_eight_bit, 0);
   ASSERT_EQ(IsDirect3DActive(), 1);
   GlideBackEnd = 0;
   ASSERT_EQ(Init3DHardware(), 1);

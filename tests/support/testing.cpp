@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "datakit/level.h"
+
 extern char** environ;
 
 namespace testing_support {
@@ -45,6 +47,14 @@ std::string MakeSubFolder(const std::string& name) {
   std::filesystem::remove_all(path);
   std::filesystem::create_directories(path);
   return path;
+}
+
+bool WriteMinimalLevels() {
+  std::error_code error;
+  std::filesystem::create_directories(g_game_folder + "/Levels", error);
+  for (const char* name : {"Miami_01.lev", "iview.lev", "train.lev", "flat.lev"})
+    if (!datakit::WriteLevelFile(g_game_folder + "/Levels/" + name, datakit::MinimalLevel())) return false;
+  return true;
 }
 
 const char* GameBinary() { return TAVREN_GAME_BINARY; }

@@ -22,6 +22,11 @@ bool FileExists(const std::string& path);
 // Makes a fresh empty sub-folder of the game folder and returns its path.
 std::string MakeSubFolder(const std::string& name);
 
+// Writes the data kit's minimal level under every name a game start may open
+// without a mission level ("Levels\Miami_01.lev", "iview.lev", "train.lev",
+// "flat.lev"); true when all were written.
+bool WriteMinimalLevels();
+
 // The built game and data-kit programs, for whole-program tests.
 const char* GameBinary();
 const char* DatakitBinary();
