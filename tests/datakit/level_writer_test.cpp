@@ -2,6 +2,7 @@
 // format tables byte by byte, and the minimal level the demo plays in.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 #include <string>
 #include <vector>
@@ -103,6 +104,39 @@ TEST(LevelWriter, PinnedUnitsCountEachPinnedPageOrPairOnce) {
   EXPECT_EQ(datakit::PinnedPageUnits(level), 3);
 }
 
+TEST(LevelWriter, ModelLumpsHoldTheCountThenEachModelsSizeAndBytes) {
+  const datakit::PackedModel a = datakit::OneTypeModel(0), b = datakit::SharedPlanesModel();
+  const std::vector<uint8_t> bytes_a = datakit::PackedModelBytes(a), bytes_b = datakit::PackedModelBytes(b);
+  const std::vector<uint8_t> body = datakit::ModelsLumpBody({a, b});
+  ASSERT_EQ(body.size(), 4 + 4 + bytes_a.size() + 4 + bytes_b.size());
+  EXPECT_EQ(Slice(body, 0, 4), (std::vector<uint8_t>{2, 0, 0, 0}));
+  auto size_at = [&](size_t at) { return static_cast<size_t>(body[at] | body[at + 1] << 8 | body[at + 2] << 16); };
+  EXPECT_EQ(size_at(4), bytes_a.size());
+  EXPECT_EQ(Slice(body, 8, bytes_a.size()), bytes_a);
+  EXPECT_EQ(size_at(8 + bytes_a.size()), bytes_b.size());
+  // Named models give lump 1 and their names lump 12; event models lump 13.
+  datakit::LevelDescription level;
+  level.textures = false;
+  level.named_models = {{"A", a}, {"B", b}};
+  level.event_model_list = {b};
+  const std::vector<datakit::KitLump> lumps = datakit::LevelLumps(level);
+  ASSERT_EQ(lumps.size(), 3u);
+  EXPECT_EQ(lumps[0].body, body);
+  EXPECT_EQ(lumps[1].body, (std::vector<uint8_t>{'A', 0, 'B', 0}));
+  EXPECT_EQ(lumps[2].type, 13);
+  EXPECT_EQ(lumps[2].body, datakit::ModelsLumpBody({b}));
+}
+
+TEST(LevelWriter, AWheelHasTwoRingsOfVerticesJoinedByQuadsAndClosedByFans) {
+  const datakit::PackedModel wheel = datakit::WheelModel(100.0f, 40.0f, 8, {1, 2, 3});
+  ASSERT_EQ(wheel.vertices.size(), 16u);
+  EXPECT_EQ(wheel.polygons.size(), 8u + 2 * 6);
+  EXPECT_FLOAT_EQ(wheel.vertices[0][0], -20.0f);
+  EXPECT_FLOAT_EQ(wheel.vertices[8][0], 20.0f);
+  EXPECT_FLOAT_EQ(wheel.vertices[2][2], 100.0f);  // a quarter turn round
+  for (const datakit::PackedPolygon& p : wheel.polygons) EXPECT_EQ(p.rgb[0], (std::array<uint8_t, 3>{1, 2, 3}));
+}
+
 TEST(PagePaletteListWriter, EachEntryIsItsPageItsCountAndItsSlots) {
   EXPECT_EQ(datakit::PagePaletteListBytes({{2, {24, 1}}, {300, {}}}),
             (std::vector<uint8_t>{2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 24, 0, 0, 0, 1, 0, 0, 0, 0x2C, 1, 0, 0, 0, 0, 0,
@@ -126,6 +160,12 @@ TEST(MinimalLevel, HasTheFontsOnOnePinnedPairInTheFontsPalette) {
   }
   for (int code = 32; code <= 126; ++code) EXPECT_EQ(names.count("FONT" + std::to_string(code)), 1u) << code;
   for (int digit = 0; digit <= 9; ++digit) EXPECT_EQ(names.count("BIG" + std::to_string(digit)), 1u) << digit;
+  std::vector<std::string> models;
+  for (const datakit::KitModel& model : level.named_models) {
+    models.push_back(model.name);
+    EXPECT_GE(model.model.vertices.size(), 16u) << model.name;  // as car drawing wants of a wheel
+  }
+  EXPECT_EQ(models, (std::vector<std::string>{"HUBCAP", "CLEANWHEEL", "FASTWHEEL", "DAMWHEEL"}));
   const std::vector<datakit::KitPagePalettes> list = datakit::MinimalPagePaletteList();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].slots, (std::vector<int32_t>{24}));

@@ -1,6 +1,7 @@
 #include "datakit/level.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -156,17 +157,64 @@ int PinnedPageUnits(const LevelDescription& level) {
   return units;
 }
 
+std::vector<uint8_t> ModelsLumpBody(const std::vector<PackedModel>& models) {
+  std::vector<uint8_t> body;
+  PutI32(body, static_cast<int32_t>(models.size()));
+  for (const PackedModel& model : models) {
+    const std::vector<uint8_t> bytes = PackedModelBytes(model);
+    PutI32(body, static_cast<int32_t>(bytes.size()));
+    body.insert(body.end(), bytes.begin(), bytes.end());
+  }
+  return body;
+}
+
+PackedModel WheelModel(float radius, float width, int segments, std::array<uint8_t, 3> rgb) {
+  PackedModel wheel;
+  for (int side = 0; side < 2; ++side)
+    for (int k = 0; k < segments; ++k) {
+      const double angle = 2.0 * 3.14159265358979323846 * k / segments;
+      wheel.vertices.push_back({side == 0 ? -width / 2 : width / 2, static_cast<float>(radius * std::cos(angle)),
+                                static_cast<float>(radius * std::sin(angle))});
+    }
+  auto flat = [&](std::initializer_list<int> corners) {
+    PackedPolygon polygon;
+    polygon.type = corners.size() == 4 ? 1 : 0;  // flat quad or triangle
+    int c = 0;
+    for (int v : corners) polygon.vertices[c++] = static_cast<uint16_t>(v);
+    polygon.rgb[0] = rgb;
+    wheel.polygons.push_back(polygon);
+  };
+  const int n = segments;
+  for (int k = 0; k < n; ++k) flat({k, (k + 1) % n, n + (k + 1) % n, n + k});
+  for (int k = 1; k + 1 < n; ++k) {
+    flat({0, k + 1, k});
+    flat({n, n + k, n + k + 1});
+  }
+  wheel.radius = std::sqrt(radius * radius + width * width / 4);
+  wheel.flatRadius = wheel.radius;
+  return wheel;
+}
+
 // --- whole files ------------------------------------------------------------------------
 
 std::vector<KitLump> LevelLumps(const LevelDescription& level) {
   std::vector<KitLump> lumps;
   if (level.textures || !level.palettes.empty() || !level.pages.empty())
     lumps.push_back({kLumpTextures, TexturesLumpBody(level.palettes, level.pages)});
+  std::vector<PackedModel> named;
+  std::vector<std::string> names;
+  for (const KitModel& model : level.named_models) {
+    named.push_back(model.model);
+    names.push_back(model.name);
+  }
   if (level.models) lumps.push_back({kLumpModels, *level.models});
+  else if (!named.empty()) lumps.push_back({kLumpModels, ModelsLumpBody(named)});
   if (!level.position_pairs.empty()) lumps.push_back({kLumpPositionPairs, PositionPairsLumpBody(level.position_pairs)});
   if (!level.areas.empty()) lumps.push_back({kLumpTextureAreas, TextureAreasLumpBody(level.areas)});
   if (level.model_names) lumps.push_back({kLumpModelNames, ModelNamesLumpBody(*level.model_names)});
+  else if (!names.empty()) lumps.push_back({kLumpModelNames, ModelNamesLumpBody(names)});
   if (level.event_models) lumps.push_back({kLumpEventModels, *level.event_models});
+  else if (!level.event_model_list.empty()) lumps.push_back({kLumpEventModels, ModelsLumpBody(level.event_model_list)});
   if (level.region_page_sets) lumps.push_back({kLumpRegionPageSets, RegionPageSetsLumpBody(*level.region_page_sets)});
   lumps.insert(lumps.end(), level.extra_lumps.begin(), level.extra_lumps.end());
   return lumps;
@@ -309,7 +357,11 @@ LevelDescription MinimalLevel() {
     level.areas.push_back({"BIG" + std::to_string(digit), 1, static_cast<uint8_t>(x), 0, kBigCellW - 1, kBigCellH - 1});
   }
   level.pages.push_back(pair);
-  level.model_names = std::vector<std::string>{};
+  // The wheels and the hubcap the cars look up: sixteen vertices each.
+  level.named_models = {{"HUBCAP", WheelModel(60.0f, 10.0f, 8, {200, 200, 200})},
+                        {"CLEANWHEEL", WheelModel(120.0f, 80.0f, 8, {30, 30, 30})},
+                        {"FASTWHEEL", WheelModel(120.0f, 80.0f, 8, {60, 60, 60})},
+                        {"DAMWHEEL", WheelModel(110.0f, 80.0f, 8, {90, 40, 20})}};
   return level;
 }
 

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "datakit/model.h"
+
 namespace datakit {
 
 // Page flags of the file.
@@ -89,6 +91,12 @@ struct KitPositionPair {
   uint16_t values[2] = {0, 0};
 };
 
+// A model of the level and its name.
+struct KitModel {
+  std::string name;
+  PackedModel model;
+};
+
 struct KitLump {
   int32_t type = 0;
   std::vector<uint8_t> body;
@@ -100,11 +108,15 @@ struct LevelDescription {
   std::vector<KitPalette> palettes;
   std::vector<KitPage> pages;
   bool textures = true;                                  // write lump 0 even with no palettes or pages
+  // The level's models in index order: lump 1, and their names lump 12
+  // (unless `models` or `model_names` stand in for them).
+  std::vector<KitModel> named_models;
   std::optional<std::vector<uint8_t>> models;            // lump 1 body
   std::vector<KitPositionPair> position_pairs;           // lump 4, when not empty
   std::vector<KitTextureArea> areas;                     // lump 5, when not empty
   std::optional<std::vector<std::string>> model_names;   // lump 12
-  std::optional<std::vector<uint8_t>> event_models;      // lump 13 body
+  std::vector<PackedModel> event_model_list;             // lump 13, when not empty
+  std::optional<std::vector<uint8_t>> event_models;      // lump 13 body (in place of the list)
   // Lump 15: per region, its page numbers (at most 64; fewer end with 255).
   std::optional<std::vector<std::vector<uint8_t>>> region_page_sets;
   std::vector<KitLump> extra_lumps;  // written after the others, as given
@@ -126,6 +138,12 @@ std::vector<uint8_t> TextureAreasLumpBody(const std::vector<KitTextureArea>& are
 std::vector<uint8_t> ModelNamesLumpBody(const std::vector<std::string>& names);
 std::vector<uint8_t> PositionPairsLumpBody(const std::vector<KitPositionPair>& pairs);
 std::vector<uint8_t> RegionPageSetsLumpBody(const std::vector<std::vector<uint8_t>>& sets);
+// Lumps 1 and 13: int32 count, then per model int32 packed size and the packed model.
+std::vector<uint8_t> ModelsLumpBody(const std::vector<PackedModel>& models);
+
+// A wheel of `segments` sides about the x axis, flat-coloured: two rings of
+// `segments` vertices and the quads between them, each end closed by a fan.
+PackedModel WheelModel(float radius, float width, int segments, std::array<uint8_t, 3> rgb);
 
 // The texture-memory units the level's pinned pages take (a 16-bit page or a
 // pair each; a car page counts whatever its car). Kit levels stay within
@@ -150,8 +168,9 @@ bool WritePagePaletteList(const std::string& path, const std::vector<KitPagePale
 
 // The smallest level a game starts in: the glyph areas of the fonts "FONT"
 // (codes 32..126) and "BIG" (digits 0..9) on a pinned 8-bit pair (pages 0
-// and 1), palette slots 1 and 24; a city page palette list naming slot 24 for
-// both pages.
+// and 1), palette slots 1 and 24, and the wheel models the cars look up
+// ("HUBCAP", "CLEANWHEEL", "FASTWHEEL", "DAMWHEEL", 16 vertices each); a
+// city page palette list naming slot 24 for both pages.
 LevelDescription MinimalLevel();
 std::vector<KitPagePalettes> MinimalPagePaletteList();
 
