@@ -588,7 +588,7 @@ static void FreeLevelBuffers(bool viewTables) {
   FreeBlock(GroundSurfaceBlob);
   FreeBlock(TextureAreas);
   TextureAreaCount = 0;
-  FreeBlock(TexturePageRam);
+  FreeTexturePageRam();
   FreeBlock(RoadSurfaceBlob);
   FreeBlock(RoadCellBlob);
   FreeBlock(VisibilityData);

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/modelgeom.h"
 #include "engine/screen3d.h"
 #include "frontend/frontend.h"
 #include "hud/hud.h"
@@ -190,7 +191,7 @@ struct LumpReader {
 // not here) are skipped: the walk always goes on at the end of the body.
 static const LumpReader LUMP_READERS[LEVEL_LUMP_TYPE_COUNT] = {
     {"LoadTexturePages", LoadTexturePages},
-    {nullptr, nullptr},  // 1 level models
+    {"LoadLevelModels", LoadLevelModels},
     {nullptr, nullptr},  // 2 map header, placed objects, regions
     {nullptr, nullptr},  // 3 never present
     {"LoadPositionPairRecords", LoadPositionPairRecords},
@@ -202,7 +203,7 @@ static const LumpReader LUMP_READERS[LEVEL_LUMP_TYPE_COUNT] = {
     {nullptr, nullptr},  // 10 ground surfaces
     {nullptr, nullptr},  // 11 road surface map
     {"LoadModelNames", LoadModelNames},
-    {nullptr, nullptr},  // 13 event models
+    {"LoadEventModels", LoadEventModels},
     {nullptr, nullptr},  // 14 visibility
     {"LoadRegionTexturePageSets", LoadRegionTexturePageSets},
     {nullptr, nullptr},  // 16 road segment bounds
@@ -255,7 +256,7 @@ int32_t ReadLevelFile(FILE* file, const char* name) {
 void FreeLevelLumpBlocks() {
   FreeModelArea();
   FreeEventModels();
-  FreeBlock(TexturePageRam);
+  FreeTexturePageRam();
   FreeBlock(TextureAreas);
   TextureAreaCount = 0;
   FreeBlock(ModelNames);
@@ -286,9 +287,11 @@ int32_t LoadLevel() {
     return 0;
   }
   TRACE_CALL(SetTexturePalette(1));
+  TRACE_CALL(FindWheelModels());
   TRACE_CALL(LoadGameFonts());
   TRACE_CALL(InitHud());
   TRACE_CALL(LoadOverviewMap());
+  TRACE_CALL(FindSeaTextureArea());
   return 1;
 }
 

@@ -4,8 +4,13 @@
 
 #include <cstring>
 
+#include "core/calltrace.h"
 #include "core/debuglog.h"
 #include "core/memory.h"
+#include "engine/modelgeom.h"
+#include "engine/modelprep.h"
+#include "platform/window/window.h"
+#include "shell/entry.h"
 #include "world/daynight.h"
 #include "world/level.h"
 
@@ -16,6 +21,7 @@ Model** ModelTable = nullptr;
 int32_t ModelCount = 0;
 char* ModelNames = nullptr;
 int32_t ModelNamesSize = 0;
+ModelBoundsRecord ModelBounds[MODEL_TABLE_SIZE] = {};
 uint8_t ModelRenderClass[MODEL_TABLE_SIZE] = {};
 int32_t ModelEnabled[MODEL_TABLE_SIZE] = {};
 Model** EventModels = nullptr;
@@ -109,4 +115,137 @@ void FreeEventModels() {
     for (int32_t i = 0; i < EventModelCount; ++i) FreeMemory(EventModels[i]);
   FreeBlock(EventModels);
   EventModelCount = 0;
+}
+
+// --- lumps 1 and 13 ----------------------------------------------------------------------------
+
+// Relocates one model and measures it; false when the relocation refuses it.
+static bool PrepareModel(Model* model) {
+  if (!RelocateModel(model)) return false;
+  ComputeModelRadius(model, 0);
+  ComputeModelRadius(model, 1);
+  return true;
+}
+
+int32_t LoadLevelModels(FILE* file, int32_t size) {
+  LumpBody body{file, size};
+  FreeModelArea();
+  int32_t count = 0;
+  if (!ReadLumpInt32(body, &count)) return 0;
+  if (count < 0 || count > MODEL_TABLE_SIZE) {
+    WriteDebugLogF("LoadLevelModels: %d models do not fit the model table of %d.", count, MODEL_TABLE_SIZE);
+    return 0;
+  }
+  uint8_t* area = AllocModelArea();
+  auto* scratch = static_cast<uint8_t*>(ALLOC_MEMORY(PACKED_MODEL_MAX_SIZE));
+  if (area == nullptr || scratch == nullptr) {
+    WriteDebugLog("LoadLevelModels: no memory for the models; the level has none.");
+    FreeMemory(scratch);
+    FreeModelArea();
+    return 1;
+  }
+  ModelTable = g_level_models;
+  int32_t used = 0;
+  bool ok = true;
+  for (int32_t i = 0; ok && i < count; ++i) {
+    int32_t packed = 0;
+    ok = ReadLumpInt32(body, &packed) && packed > 0 && packed <= PACKED_MODEL_MAX_SIZE &&
+         ReadLumpBytes(body, scratch, packed);
+    if (!ok) {
+      WriteDebugLogF("LoadLevelModels: model %d has a packed size of %d bytes, outside its lump or 128 KB.", i, packed);
+      break;
+    }
+    // The area's room left is the unpacker's bound: a level whose models outgrow 4 MB is refused.
+    const int32_t unpacked = UnpackModel(scratch, packed, area + used, MODEL_AREA_SIZE - used);
+    ok = unpacked > 0;
+    if (!ok) {
+      WriteDebugLogF("LoadLevelModels: model %d does not unpack.", i);
+      break;
+    }
+    g_level_models[i] = reinterpret_cast<Model*>(area + used);
+    used += unpacked;
+  }
+  FreeMemory(scratch);
+  if (ok) {
+    ModelCount = count;
+    // Own geometry first, so that a borrowing model finds its source ready.
+    for (int pass = 0; ok && pass < 2; ++pass)
+      for (int32_t i = 0; ok && i < count; ++i) {
+        Model* model = g_level_models[i];
+        if ((model->sourceIndex == -1) != (pass == 0)) continue;
+        ok = PrepareModel(model);
+        if (!ok) WriteDebugLogF("LoadLevelModels: model %d borrows from model %d, which it cannot.", i, model->sourceIndex);
+      }
+  }
+  if (!ok) {
+    FreeModelArea();
+    return 0;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    Model* model = g_level_models[i];
+    GetModelBounds(&ModelBounds[i], i);
+    ClassifyModelPlanes(model);
+    FindSharedPlanes(model);
+    ModelRenderClass[i] = ChooseRenderClass(model->shapeFlags, model->kindFlags);
+  }
+  return 1;
+}
+
+static void NoMemoryForEventModels() {
+  FreeEventModels();
+  TRACE_CALL(ShowMessageBox(MainWindow, "Not enogh memory for event models!", "Memory Error!", MB_OK | MB_ICONWARNING));
+}
+
+int32_t LoadEventModels(FILE* file, int32_t size) {
+  LumpBody body{file, size};
+  FreeEventModels();
+  int32_t count = 0;
+  if (!ReadLumpInt32(body, &count)) return 0;
+  // Each model needs at least its size field.
+  if (count < 0 || count > body.left / 4) {
+    WriteDebugLogF("LoadEventModels: %d event models do not fit a body of %d bytes.", count, size);
+    return 0;
+  }
+  if (count == 0) return 1;
+  auto* packed = static_cast<uint8_t*>(ALLOC_MEMORY(EVENT_MODEL_MAX_SIZE));
+  auto* unpacked = static_cast<uint8_t*>(ALLOC_MEMORY(EVENT_MODEL_MAX_SIZE));
+  EventModels = static_cast<Model**>(ALLOC_MEMORY(count * static_cast<int32_t>(sizeof(Model*))));
+  int32_t result = 1;
+  if (packed == nullptr || unpacked == nullptr || EventModels == nullptr) {
+    NoMemoryForEventModels();
+  } else {
+    for (int32_t i = 0; i < count; ++i) {
+      int32_t bytes = 0;
+      if (!ReadLumpInt32(body, &bytes) || bytes <= 0 || bytes > EVENT_MODEL_MAX_SIZE || !ReadLumpBytes(body, packed, bytes)) {
+        WriteDebugLogF("LoadEventModels: event model %d has a packed size of %d bytes, outside its lump or 512 KB.", i, bytes);
+        result = 0;
+        break;
+      }
+      const int32_t length = UnpackModel(packed, bytes, unpacked, EVENT_MODEL_MAX_SIZE);
+      if (length == 0) {
+        WriteDebugLogF("LoadEventModels: event model %d does not unpack.", i);
+        result = 0;
+        break;
+      }
+      auto* model = static_cast<Model*>(ALLOC_MEMORY(length));
+      if (model == nullptr) {
+        NoMemoryForEventModels();
+        break;
+      }
+      std::memcpy(model, unpacked, static_cast<size_t>(length));
+      EventModels[i] = model;
+      EventModelCount = i + 1;
+      if (!PrepareModel(model)) {
+        WriteDebugLogF("LoadEventModels: event model %d borrows from model %d, which it cannot.", i, model->sourceIndex);
+        result = 0;
+        break;
+      }
+      ClassifyModelPlanes(model);
+      FindSharedPlanes(model);
+    }
+  }
+  FreeMemory(packed);
+  FreeMemory(unpacked);
+  if (EventModelCount == 0 || result == 0) FreeEventModels();
+  return result;
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/modelgeom.h"
+
 struct Model;  // a model of the level's model area
 
 constexpr int32_t MODEL_TABLE_SIZE = 1152;
@@ -52,6 +54,7 @@ extern Model** ModelTable;                    // the level's models by index (0.
 extern int32_t ModelCount;                    // entries of ModelTable in use
 extern char* ModelNames;                      // NUL-terminated names in model order (AllocMemory)
 extern int32_t ModelNamesSize;                // bytes of the names block
+extern ModelBoundsRecord ModelBounds[MODEL_TABLE_SIZE];  // by model index, from the load
 extern uint8_t ModelRenderClass[MODEL_TABLE_SIZE];  // RenderClass by model index
 extern int32_t ModelEnabled[MODEL_TABLE_SIZE];      // non-zero: drawn and solid
 extern Model** EventModels;                   // the event models, each its own block (AllocMemory)
@@ -78,5 +81,8 @@ void FreeModelArea();
 // Frees every event model and the table; the count becomes 0.
 void FreeEventModels();
 
-// The lump readers: 1, or 0 when the body is broken.
-int32_t LoadModelNames(FILE* file, int32_t size);  // lump 12
+// The lump readers: 1, or 0 when the body is broken (a count or size that
+// does not fit, a model the unpacker or the relocation refuses).
+int32_t LoadLevelModels(FILE* file, int32_t size);  // lump 1
+int32_t LoadModelNames(FILE* file, int32_t size);   // lump 12
+int32_t LoadEventModels(FILE* file, int32_t size);  // lump 13

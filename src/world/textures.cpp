@@ -166,6 +166,15 @@ static bool SizePageCopies(const LumpBody& body, int32_t pageCount, int32_t* tot
 
 static int32_t g_page_ram_size = 0;  // bytes of TexturePageRam
 
+void FreeTexturePageRam() {
+  if (TexturePageRam != nullptr)
+    for (TexturePage& page : TexturePages)
+      if (page.data >= TexturePageRam && page.data < TexturePageRam + g_page_ram_size) page.data = nullptr;
+  FreeBlock(TexturePageRam);
+  TexturePageRamUsed = 0;
+  g_page_ram_size = 0;
+}
+
 // Where a page's texels go: its RAM copy when it keeps one (and the RAM block
 // was had), else the scratch block.
 static uint8_t* PageDestination(bool copy, int32_t bytes, uint8_t* scratch) {
@@ -233,11 +242,9 @@ int32_t LoadTexturePages(FILE* file, int32_t size) {
     WriteDebugLogF("LoadTexturePages: %d pages do not fit the page table.", pageCount);
     return 0;
   }
-  TRACE_CALL(InitTextureCache());
-  TexturePageRamUsed = 0;
-  g_page_ram_size = 0;
   // A second load without a game end in between gives the last level's copies back first.
-  FreeBlock(TexturePageRam);
+  FreeTexturePageRam();
+  TRACE_CALL(InitTextureCache());
 
   int32_t ramBytes = 0;
   if (!SizePageCopies(body, pageCount, &ramBytes)) return 0;

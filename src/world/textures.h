@@ -71,6 +71,9 @@ void FreePagePaletteList();
 // listed (or the one registration's result).
 int32_t ExpandPagePalettes(int32_t page, const uint8_t* texels);
 
+// Frees the RAM copies of the pages; no page keeps pointing into them.
+void FreeTexturePageRam();
+
 // The lump readers: 1, or 0 when the body is broken.
 int32_t LoadTexturePages(FILE* file, int32_t size);            // lump 0
 int32_t LoadTextureAreas(FILE* file, int32_t size);            // lump 5

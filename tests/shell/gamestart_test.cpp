@@ -104,7 +104,8 @@ class GameStart : public ::testing::Test {
 const Calls kMinimalLevelLoad = {
     "LoadLevel", "SetTexturePalette", "OpenGameFile", "LoadTexturePages", "InitTextureCache", "Begin3DFrame",
     "DrawShadedRect", "End3DFrame", "RegisterEmulatedTexture", "RegisterEmulatedTexture", "Download8BitPagePair",
-    "LoadTextureAreas", "LoadModelNames", "SetTexturePalette", "LoadGameFonts", "InitHud", "LoadOverviewMap",
+    "LoadLevelModels", "LoadTextureAreas", "LoadModelNames", "SetTexturePalette", "FindWheelModels", "FindModel",
+    "FindModel", "FindModel", "FindModel", "LoadGameFonts", "InitHud", "LoadOverviewMap", "FindSeaTextureArea",
 };
 
 Calls Joined(std::initializer_list<Calls> parts) {
@@ -487,7 +488,7 @@ void AllocateLevelBuffers() {
 TEST_F(GameStart, GameEndFreesEveryLevelBufferAndTheAllocationLogBalances) {
   Start();
   AllocateLevelBuffers();
-  ASSERT_EQ(LiveBlocks(), 13);  // and the region buffer game start took
+  ASSERT_EQ(LiveBlocks(), 14);  // and the region buffer game start took, and the model area
   SteeringFeedback = 300;
   ReplayMode = REPLAY_NONE;
   TrainingRun = 0;

@@ -166,8 +166,10 @@ datakit::LevelDescription GoodLevel() {
   datakit::LevelDescription level;
   level.palettes.push_back(datakit::GreyPalette(1));
   level.pages.push_back(datakit::Page16(datakit::kPageSky, 0, 0x7FFF));
+  level.pages.push_back(datakit::Page16(datakit::kPageLoad, 0, 0x1234));  // kept in RAM
   level.areas = {{"AREA", 0, 0, 0, 15, 15}};
-  level.model_names = std::vector<std::string>{"ONE", "TWO"};
+  level.named_models = {{"ONE", datakit::OneTypeModel(0)}, {"TWO", datakit::BorrowingUserModel(0)}};
+  level.event_model_list = {datakit::OneTypeModel(1)};
   level.region_page_sets = std::vector<std::vector<uint8_t>>{{0}};
   return level;
 }
@@ -180,7 +182,8 @@ std::vector<BrokenCase> BrokenCases() {
   std::vector<uint8_t> truncated(good.begin(), good.end() - 1);
   cases.push_back({"the file cut one byte short", truncated});
   cases.push_back({"the file cut inside a lump header", std::vector<uint8_t>(good.begin(), good.begin() + 6)});
-  cases.push_back({"one lump more than the file holds", WithInt32(good, 0, 6)});
+  const int32_t lumps = static_cast<int32_t>(datakit::LevelLumps(GoodLevel()).size());
+  cases.push_back({"one lump more than the file holds", WithInt32(good, 0, lumps + 1)});
   cases.push_back({"a negative lump count", WithInt32(good, 0, -1)});
   cases.push_back({"an empty file", {}});
 
@@ -238,6 +241,8 @@ TEST_F(LevelFile, EachBrokenLevelShowsOneBoxLoadsNothingAndLeavesNothingAllocate
     EXPECT_EQ(ModelNames, nullptr);
     EXPECT_EQ(TexturePageRam, nullptr);
     EXPECT_EQ(PositionPairBuffers[0], nullptr);
+    EXPECT_EQ(ModelArea, nullptr);
+    EXPECT_EQ(EventModels, nullptr);
   }
   // The same lumps unbroken load.
   Boxes().clear();
@@ -266,10 +271,14 @@ TEST_F(LevelFile, LoadingAgainAfterGameEndGivesTheSameStateAndNoLeak) {
                                    reinterpret_cast<const uint8_t*>(TextureAreas + TextureAreaCount));
   const std::vector<char> names(ModelNames, ModelNames + ModelNamesSize);
   const uint8_t flags = TexturePages[0].flags;
+  ASSERT_NE(TexturePages[1].data, nullptr);
   EndGame();
   EXPECT_EQ(LiveBlocks(), 0);
+  EXPECT_EQ(TexturePages[1].data, nullptr);  // nothing points at the freed copies
   EXPECT_EQ(TextureAreas, nullptr);
   EXPECT_EQ(ModelNames, nullptr);
+  EXPECT_EQ(ModelTable, nullptr);
+  EXPECT_EQ(EventModels, nullptr);
 
   ASSERT_EQ(LoadLevel(), 1);
   EXPECT_EQ(LiveBlocks(), live);
@@ -278,6 +287,9 @@ TEST_F(LevelFile, LoadingAgainAfterGameEndGivesTheSameStateAndNoLeak) {
             areas);
   EXPECT_EQ(std::vector<char>(ModelNames, ModelNames + ModelNamesSize), names);
   EXPECT_EQ(TexturePages[0].flags, flags);
+  EXPECT_EQ(ModelCount, 2);
+  EXPECT_EQ(FindModel("TWO"), ModelTable[1]);
+  EXPECT_EQ(EventModelCount, 1);
   EndGame();
   // The leak report has nothing to say.
   Boxes().clear();
