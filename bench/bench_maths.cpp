@@ -10,6 +10,7 @@
 #include "core/maths.h"
 #include "engine/renderers.h"
 #include "engine/screen3d.h"
+#include "engine/transforms.h"
 
 namespace {
 

@@ -1,7 +1,36 @@
 #include "camera/camera.h"
 
+#include "core/fastmaths.h"
+#include "core/maths.h"
+
 FloatVector CameraPosition = {0.0f, 0.0f, 0.0f, 0.0f};
 EulerAngles CameraAngles = {0, 0, 0};
+
+FloatMatrix CameraMatrix;
+FloatMatrix CameraMatrixTransposed;
+
+void BuildCameraMatrix() {
+  BuildMatrixFromAngles(&CameraMatrix, &CameraAngles);
+  TransposeMatrix(&CameraMatrix, &CameraMatrixTransposed);
+}
+
+static void SetMatrixRow(FloatMatrix* m, int r, const FloatVector* v) {
+  m->m[3 * r] = v->x;
+  m->m[3 * r + 1] = v->y;
+  m->m[3 * r + 2] = v->z;
+}
+
+void SetCameraLookAt(const FloatVector* target, const FloatVector* up) {
+  FloatVector r2 = {target->x - CameraPosition.x, target->y - CameraPosition.y, target->z - CameraPosition.z, 0.0f};
+  FloatVector r0, r1;
+  NormalizeVector(&r2);
+  NormalizeVector(ComputeCrossProduct(&r0, &r2, up));
+  ComputeCrossProduct(&r1, &r2, &r0);
+  SetMatrixRow(&CameraMatrix, 0, &r0);
+  SetMatrixRow(&CameraMatrix, 1, &r1);
+  SetMatrixRow(&CameraMatrix, 2, &r2);
+  TransposeMatrix(&CameraMatrix, &CameraMatrixTransposed);
+}
 
 // not built yet
 uint8_t CameraMode = CAMERA_CHASE;

@@ -13,6 +13,15 @@ extern FloatVector CameraPosition;
 // The current camera's orientation: x pitch, y yaw, z roll, each 0..4095.
 extern EulerAngles CameraAngles;
 
+// The camera's rotation and its transpose, always written together.
+extern FloatMatrix CameraMatrix;
+extern FloatMatrix CameraMatrixTransposed;
+
+// CameraMatrix from CameraAngles, and its transpose.
+void BuildCameraMatrix();
+// CameraMatrix looking from CameraPosition at target with the given up vector.
+void SetCameraLookAt(const FloatVector* target, const FloatVector* up);
+
 // The camera handlers of CameraMode.
 enum : uint8_t {
   CAMERA_CHASE = 0,

@@ -1,15 +1,12 @@
 // The floating-point play mode, matrix products and rotations, the vector
-// products, the vertex-cache transforms, the integer square root and the block
-// copy. Everything here runs per vertex or per object: no allocation, no
-// runtime calls, no argument tests in the transforms.
+// products, the integer square root and the block copy. Everything here runs
+// per vertex or per object: no allocation, no runtime calls.
 #include "core/fastmaths.h"
 
 #include <cfenv>
 #include <cstring>
 
 #include "core/maths.h"
-#include "engine/renderers.h"
-#include "engine/screen3d.h"
 
 // Play-time arithmetic is single precision: a double creeping in would round
 // differently from the game's own arithmetic.
@@ -103,114 +100,17 @@ void RotateMatrixZ(FloatMatrix* m, int32_t angle) {
 
 // --- vectors -----------------------------------------------------------------
 
-namespace {
-
-struct CameraPoint {
-  float x, y, z;
-};
-
-// (x, y, z) turned by m: output i = x.m[A.i] + y.m[A.i + B] + z.m[A.i + 2B], summed
-// in that order. A = 1, B = 3 is the row vector times m; A = 3, B = 1 is m times
-// the column vector.
 template <int A, int B>
-inline CameraPoint Turn(const float* m, float x, float y, float z) {
-  return {x * m[0] + y * m[B] + z * m[2 * B], x * m[A] + y * m[A + B] + z * m[A + 2 * B],
-          x * m[2 * A] + y * m[2 * A + B] + z * m[2 * A + 2 * B]};
-}
-
-template <int A, int B>
-inline void TurnInPlace(FloatVector* v) {
-  CameraPoint p = Turn<A, B>(CurrentMatrix->m, v->x, v->y, v->z);
+static inline void TurnInPlace(FloatVector* v) {
+  TurnedPoint p = TurnPoint<A, B>(CurrentMatrix->m, v->x, v->y, v->z);
   v->x = p.x;
   v->y = p.y;
   v->z = p.z;
 }
 
-}  // namespace
-
 void MultiplyVectorMatrix(FloatVector* v) { TurnInPlace<1, 3>(v); }
 
 void MultiplyMatrixVector(FloatVector* v) { TurnInPlace<3, 1>(v); }
-
-// --- vertex-cache transforms ----------------------------------------------------
-// Scratch values live in locals, so the transforms are reentrant.
-
-namespace {
-
-constexpr float kSnapBias = 1048576.0f;  // 2^20: single floats above it keep 3 fraction bits
-
-// p.M + T (A = 1, B = 3) or M.p + T (A = 3, B = 1).
-template <int A, int B>
-inline CameraPoint TurnAndMove(const CacheVertex* v) {
-  CameraPoint p = Turn<A, B>(CurrentMatrix->m, v->x, v->y, v->z);
-  return {p.x + CurrentTranslationX, p.y + CurrentTranslationY, p.z + CurrentTranslationZ};
-}
-constexpr CameraPoint (*RowTimesCurrent)(const CacheVertex*) = TurnAndMove<1, 3>;
-constexpr CameraPoint (*CurrentTimesColumn)(const CacheVertex*) = TurnAndMove<3, 1>;
-
-// Depth, reciprocal depth and screen position of a camera-space point. On the
-// snapped path the sum with the snap centre (2^20 and more) keeps 1/8 pixel
-// under the play mode's rounding toward zero, and taking the bias off again is
-// exact; k = r * FocalLength is formed first.
-template <bool Snapped>
-inline void ProjectPoint(CacheVertex* v, CameraPoint q) {
-  v->z = q.z;
-  float r = ReciprocalTable[ReciprocalTableIndex(q.z)];
-  v->reciprocalDepth = r;
-  float k = r * FocalLength;
-  if constexpr (Snapped) {
-    v->x = (SnapCentreX + q.x * k) - kSnapBias;
-    v->y = (SnapCentreY + q.y * k) - kSnapBias;
-  } else {
-    v->x = ScreenCentreX + q.x * k;
-    v->y = ScreenCentreY + q.y * k;
-  }
-}
-
-enum class VertexOutput { CameraSpace, Projected, ProjectedUnbiased, ProjectedNoCamera };
-
-template <CameraPoint (*Rotate)(const CacheVertex*), VertexOutput Output>
-inline void TransformVertex(CacheVertex* v) {
-  CameraPoint q = Rotate(v);
-  if constexpr (Output == VertexOutput::CameraSpace) {
-    v->x = q.x;
-    v->y = q.y;
-    v->z = q.z;
-  } else {
-    if constexpr (Output != VertexOutput::ProjectedNoCamera) {
-      v->cameraX = q.x;
-      v->cameraY = q.y;
-    }
-    ProjectPoint<Output != VertexOutput::ProjectedUnbiased>(v, q);
-  }
-  v->stamp = VertexCacheStamp;
-}
-
-}  // namespace
-
-void TransformCacheVertex(CacheVertex* v) { TransformVertex<RowTimesCurrent, VertexOutput::CameraSpace>(v); }
-
-void TransformProjectCacheVertex(CacheVertex* v) { TransformVertex<RowTimesCurrent, VertexOutput::Projected>(v); }
-
-void TransformProjectCacheVertexUnbiased(CacheVertex* v) {
-  TransformVertex<RowTimesCurrent, VertexOutput::ProjectedUnbiased>(v);
-}
-
-void TransformCacheVertexTransposed(CacheVertex* v) {
-  TransformVertex<CurrentTimesColumn, VertexOutput::CameraSpace>(v);
-}
-
-void TransformProjectCacheVertexTransposed(CacheVertex* v) {
-  TransformVertex<CurrentTimesColumn, VertexOutput::ProjectedNoCamera>(v);
-}
-
-// Declared with the maths library; it projects as the transforms do.
-void ProjectCacheVertex(CacheVertex* v) {
-  CameraPoint q = {v->x, v->y, v->z};
-  v->cameraX = q.x;
-  v->cameraY = q.y;
-  ProjectPoint<true>(v, q);
-}
 
 // --- integer square root and block copy -------------------------------------
 

@@ -1,7 +1,7 @@
 // The hot core of the game's arithmetic: the floating-point play mode, the 3x3
-// matrix products and rotations, vector times matrix, the vertex-cache
-// transforms the polygon routines call once per model vertex, an integer
-// square root and the block copy.
+// matrix products and rotations, vector times matrix, an integer square root
+// and the block copy. The vertex-cache transforms built on them are the
+// engine's (engine/transforms.h).
 //
 // The play mode: single precision, rounding toward zero. The game relies on it
 // for every float-to-integer conversion and for the 1/8-pixel screen snap of
@@ -13,8 +13,6 @@
 #include <cstdint>
 
 #include "core/mathtypes.h"
-
-struct CacheVertex;  // engine/renderers.h
 
 // The matrix and translation the vector products and the vertex-cache
 // transforms use. Callers load them before a run of calls.
@@ -54,20 +52,19 @@ void MultiplyVectorMatrix(FloatVector* v);
 // v = M.v with M = *CurrentMatrix, x, y, z in place.
 void MultiplyMatrixVector(FloatVector* v);
 
-// Vertex-cache transforms: the record's x, y, z hold a model-space point p;
-// each stamps the record with VertexCacheStamp.
-// x, y, z = p.M + T (camera space).
-void TransformCacheVertex(CacheVertex* v);
-// p.M + T, camera x/y kept, z = depth, reciprocal depth, x/y = screen position
-// snapped to 1/8 pixel through the snap centres (the Glide path).
-void TransformProjectCacheVertex(CacheVertex* v);
-// As TransformProjectCacheVertex around the plain screen centres, unsnapped (the
-// Direct3D path).
-void TransformProjectCacheVertexUnbiased(CacheVertex* v);
-// x, y, z = M.p + T.
-void TransformCacheVertexTransposed(CacheVertex* v);
-// M.p + T, projected as TransformProjectCacheVertex; camera x/y not stored.
-void TransformProjectCacheVertexTransposed(CacheVertex* v);
+// A point turned by a matrix, for the products above and the engine's transforms.
+struct TurnedPoint {
+  float x, y, z;
+};
+
+// (x, y, z) turned by m: output i = x.m[A.i] + y.m[A.i + B] + z.m[A.i + 2B], summed
+// in that order. A = 1, B = 3 is the row vector times m; A = 3, B = 1 is m times
+// the column vector.
+template <int A, int B>
+inline TurnedPoint TurnPoint(const float* m, float x, float y, float z) {
+  return {x * m[0] + y * m[B] + z * m[2 * B], x * m[A] + y * m[A + B] + z * m[A + 2 * B],
+          x * m[2 * A] + y * m[2 * A + B] + z * m[2 * A + 2 * B]};
+}
 
 // floor(sqrt(n)) for n >= 4; 1 for n <= 3 (also 0 and negative n).
 int32_t ComputeIntSqrt(int32_t n);

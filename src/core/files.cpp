@@ -6,22 +6,13 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/calltrace.h"
 #include "core/debuglog.h"
 #include "core/memory.h"
-#include "engine/screen3d.h"
 #include "platform/files/drives.h"
 #include "platform/files/paths.h"
-#include "shell/draw2d.h"
-#include "shell/input.h"
 
-int32_t LoadingBarEnabled = 0;
 int32_t LoadingBytesRead = 0;
-int32_t LoadingBarTotal = 0;
-int32_t LoadingBarNextMark = 0;
-int32_t LoadingBarLeft = 0, LoadingBarTop = 0, LoadingBarWidth = 0, LoadingBarHeight = 0;
-float LoadingBarDrawnWidth = 0.0f;
-uint8_t LoadingBarLevel = 0;
+void (*ReadProgressHook)() = nullptr;
 
 int32_t LastReadFileProgressBytes = 0;
 int32_t ReadFileProgressShortReads = 0;
@@ -29,44 +20,6 @@ int32_t ReadFileProgressShortReads = 0;
 size_t (*ReadFileBlock)(void* dest, size_t size, size_t count, FILE* file) = std::fread;
 
 const char* CdMountTablePath = DefaultMountTablePath();
-
-// --- loading bar -----------------------------------------------------------
-
-void StartLoadingBar(int32_t total, int32_t left, int32_t top, int32_t width, int32_t height) {
-  LoadingBarTotal = total;
-  LoadingBarLeft = left;
-  LoadingBarTop = top;
-  LoadingBarWidth = width;
-  LoadingBarHeight = height;
-  LoadingBytesRead = 0;
-  LoadingBarNextMark = LOADING_BAR_STEP;
-  LoadingBarEnabled = 1;
-}
-
-void StopLoadingBar() { LoadingBarEnabled = 0; }
-
-void DrawLoadingBar() {
-  if (LoadingBytesRead >= LoadingBarTotal) return;
-  // The next mark counts from where this read brought the count, not from the old mark.
-  LoadingBarNextMark = LoadingBytesRead + LOADING_BAR_STEP;
-  if (LoadingBarNextMark > LoadingBarTotal || LoadingBarNextMark < LoadingBytesRead)
-    LoadingBarNextMark = LoadingBarTotal;
-  float progress =
-      LoadingBytesRead <= 0 ? 0.0f : static_cast<float>(LoadingBytesRead) / static_cast<float>(LoadingBarTotal);
-  uint8_t level = static_cast<uint8_t>(static_cast<int32_t>(255.0f * progress));
-  // A whole frame holding only the bar: while a level loads the frame clears
-  // only depth, so the loading screen stays visible around it.
-  LoadingBarDrawnWidth = progress * static_cast<float>(LoadingBarWidth);
-  LoadingBarLevel = level;
-  TRACE_CALL(Begin3DFrame());
-  TRACE_CALL(DrawShadedRect(static_cast<float>(LoadingBarLeft), static_cast<float>(LoadingBarTop),
-                            LoadingBarDrawnWidth, static_cast<float>(LoadingBarHeight),
-                            255, 0, 0,           // top left
-                            0, level, 0,         // bottom right
-                            0, 0, 255,           // bottom left
-                            level, level, 0));   // top right
-  TRACE_CALL(End3DFrame());
-}
 
 // --- reads -------------------------------------------------------------------
 
@@ -116,7 +69,7 @@ bool ReadFileProgress(void* dest, int32_t size, int32_t count, FILE* file) {
     ++ReadFileProgressShortReads;
     WriteDebugLog("ReadFileProgress: short read");
   }
-  if (LoadingBytesRead > LoadingBarNextMark && LoadingBarEnabled == 1) DrawLoadingBar();
+  if (ReadProgressHook != nullptr) ReadProgressHook();
   return true;
 }
 
@@ -235,15 +188,4 @@ int32_t FindFileInGameOrCD(const char* name, std::string& path) {
   if (ResolveGamePath(name, path, false) && IsRegularFile(path)) return 1;
   std::string root;
   return FindFileOnCD(name, root, &path);
-}
-
-// --- keys --------------------------------------------------------------------
-
-int32_t PollAnyKeyDown() {
-  PollInput();
-  // Byte 255 is not a key.
-  for (int32_t key = 0; key < 255; ++key) {
-    if (KeyState[key] != 0) return 1;
-  }
-  return 0;
 }

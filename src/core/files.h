@@ -1,10 +1,10 @@
-// File helpers and the loading bar.
+// File helpers.
 //
-// Every data-file read goes through ReadFileProgress, which reads in pieces,
-// counts the bytes and, while a level loads, redraws the loading bar. Around it
-// stand the whole-file helpers, the search of the CD-ROM drives (and of the
-// extra data folders named in TAVREN_CD_PATH) for films, and the any-key poll
-// of the splash and loading screens. Every game name goes through the resolver
+// Every data-file read goes through ReadFileProgress, which reads in pieces and
+// counts the bytes, and tells whoever watches the count (the loading bar, while
+// a level loads) after each read. Around it stand the whole-file helpers and
+// the search of the CD-ROM drives (and of the extra data folders named in
+// TAVREN_CD_PATH) for films. Every game name goes through the resolver
 // (platform/files/paths.h); all files are opened, read and closed within one call.
 #pragma once
 
@@ -13,27 +13,16 @@
 #include <cstdio>
 #include <string>
 
-// --- loading bar -----------------------------------------------------------
-extern int32_t LoadingBarEnabled;   // 1 between StartLoadingBar and StopLoadingBar
-extern int32_t LoadingBytesRead;    // bytes counted by ReadFileProgress since StartLoadingBar
-extern int32_t LoadingBarTotal;     // bytes the current load is expected to read
-extern int32_t LoadingBarNextMark;  // LoadingBytesRead value past which the bar is drawn again
-extern int32_t LoadingBarLeft, LoadingBarTop, LoadingBarWidth, LoadingBarHeight;  // screen pixels
-extern float LoadingBarDrawnWidth;  // width of the last bar drawn (progress x bar width)
-extern uint8_t LoadingBarLevel;     // colour level 255 x progress of the last bar drawn
-
-constexpr int32_t LOADING_BAR_STEP = 0x20000;      // redraw about every 128 KB
-constexpr int32_t READ_FILE_PIECE_SIZE = 0xFFFF;   // a single-element read goes in pieces of this
-
-// Stores the expected total and the bar rectangle, resets the count, arms the first mark.
-void StartLoadingBar(int32_t total, int32_t left, int32_t top, int32_t width, int32_t height);
-void StopLoadingBar();
-// One frame holding only the bar; ReadFileProgress calls it when a mark is passed.
-void DrawLoadingBar();
-
 // --- reads -------------------------------------------------------------------
+
+extern int32_t LoadingBytesRead;  // bytes counted by ReadFileProgress (the loading bar resets it)
+constexpr int32_t READ_FILE_PIECE_SIZE = 0xFFFF;  // a single-element read goes in pieces of this
+
+// Called after every ReadFileProgress once the bytes are counted; null: nobody
+// watches. The loading bar sets it while it is on.
+extern void (*ReadProgressHook)();
 // Reads size x count bytes into dest (a single element in pieces of 65535 bytes),
-// adds size x count to LoadingBytesRead and redraws the bar when due. Always
+// adds size x count to LoadingBytesRead and calls ReadProgressHook. Always
 // returns true. A short read fills the unread rest of the destination with zeros,
 // writes "ReadFileProgress: short read" to the log and is recorded below.
 // A negative size or count reads nothing.
@@ -87,7 +76,3 @@ int32_t FindFileInGameOrCD(const char* name, std::string& path);
 // The mount table FindFileOnCD reads (the system's by default; tests point it
 // at a file of their own in the same format).
 extern const char* CdMountTablePath;
-
-// --- keys --------------------------------------------------------------------
-// PollInput, then 1 when any of KeyState bytes 0..254 is non-zero.
-int32_t PollAnyKeyDown();

@@ -4,7 +4,8 @@
 
 #include "core/files.h"
 #include "core/memory.h"
-#include "shell/entry.h"
+
+int32_t LanguageIndex = 0;
 
 const char* const LanguageSuffixes[LANGUAGE_COUNT] = {"ENG", "FRE", "GER", "SPA", "ITA", "USA"};
 

@@ -13,7 +13,12 @@
 constexpr int32_t TEXT_LINE_COUNT = 350;
 constexpr int32_t LANGUAGE_COUNT = 6;
 
-// "ENG", "FRE", "GER", "SPA", "ITA", "USA", indexed by LanguageIndex (shell/entry.h).
+extern int32_t LanguageIndex;  // 0 ENG, 1 FRE, 2 GER, 3 SPA, 4 ITA, 5 USA
+
+// The language of this build.
+constexpr int32_t BUILD_LANGUAGE_INDEX = 4;
+
+// "ENG", "FRE", "GER", "SPA", "ITA", "USA", indexed by LanguageIndex.
 extern const char* const LanguageSuffixes[LANGUAGE_COUNT];
 
 extern const char* const LanguageMissingText;  // "Lang.? missing!"

@@ -5,12 +5,9 @@
 #include <bit>
 #include <cmath>
 
-#include "camera/camera.h"
 #include "core/debuglog.h"
 #include "core/fastmaths.h"
 #include "core/files.h"
-#include "engine/lights.h"
-#include "engine/screen3d.h"
 
 // Play-time arithmetic is single precision: a double creeping in would round
 // differently from the game's own arithmetic.
@@ -18,9 +15,6 @@
 
 float SineTable[SINE_TABLE_SIZE];
 float ReciprocalTable[RECIPROCAL_TABLE_SIZE];
-
-FloatMatrix CameraMatrix;
-FloatMatrix CameraMatrixTransposed;
 
 FixedMatrix FixedRotation;
 int32_t FixedTranslation[3];
@@ -118,12 +112,6 @@ int32_t LoadSineTable() {
   return length;
 }
 
-void BuildReciprocalTable() {
-  float k = ViewSize;
-  ReciprocalTable[0] = 0.0f;
-  for (int32_t i = 1; i < RECIPROCAL_TABLE_SIZE; i++) ReciprocalTable[i] = k / static_cast<float>(i);
-}
-
 // --- angles and matrices -----------------------------------------------------------
 
 int32_t ComputeAtan2(int32_t a, int32_t b) {
@@ -161,33 +149,6 @@ FloatMatrix* BuildMatrixFromAngles(FloatMatrix* out, const EulerAngles* a) {
   m[7] = sx * cz + cx * sy * sz;
   m[8] = cx * cy;
   return out;
-}
-
-void BuildCameraMatrix() {
-  BuildMatrixFromAngles(&CameraMatrix, &CameraAngles);
-  TransposeMatrix(&CameraMatrix, &CameraMatrixTransposed);
-}
-
-void SetLightDirection(float x, float y, float z) {
-  float squared = x * x + y * y + z * z;
-  // A level with a zero (or unusable) light would light every model with NaN.
-  if (!(squared > 0.0f) || !std::isfinite(squared)) {
-    WriteDebugLogF("SetLightDirection: light direction (%g, %g, %g) has no length; the previous one is kept.",
-                   static_cast<double>(x), static_cast<double>(y), static_cast<double>(z));
-    return;
-  }
-  float length = std::sqrt(squared);
-  LightVector.x = x / length;
-  LightVector.y = y / length;
-  LightVector.z = z / length;
-}
-
-void SetLightFromCamera() {
-  LightVector.x = 0.0f;
-  LightVector.y = 0.0f;
-  LightVector.z = 1.0f;
-  CurrentMatrix = &CameraMatrix;
-  MultiplyVectorMatrix(&LightVector);
 }
 
 FloatMatrix* SetMatrixIdentity(FloatMatrix* m) {
@@ -229,24 +190,6 @@ void OrthonormalizeMatrix(FloatMatrix* m) {
   SetMatrixColumn(m, 0, &c0);
   SetMatrixColumn(m, 1, &c1);
   SetMatrixColumn(m, 2, &c2);
-}
-
-static void SetMatrixRow(FloatMatrix* m, int r, const FloatVector* v) {
-  m->m[3 * r] = v->x;
-  m->m[3 * r + 1] = v->y;
-  m->m[3 * r + 2] = v->z;
-}
-
-void SetCameraLookAt(const FloatVector* target, const FloatVector* up) {
-  FloatVector r2 = {target->x - CameraPosition.x, target->y - CameraPosition.y, target->z - CameraPosition.z, 0.0f};
-  FloatVector r0, r1;
-  NormalizeVector(&r2);
-  NormalizeVector(ComputeCrossProduct(&r0, &r2, up));
-  ComputeCrossProduct(&r1, &r2, &r0);
-  SetMatrixRow(&CameraMatrix, 0, &r0);
-  SetMatrixRow(&CameraMatrix, 1, &r1);
-  SetMatrixRow(&CameraMatrix, 2, &r2);
-  TransposeMatrix(&CameraMatrix, &CameraMatrixTransposed);
 }
 
 void SetCurrentTranslation(const float t[3]) {

@@ -1,8 +1,10 @@
 // The maths library: lookup tables that replace trigonometry and division in
 // the inner loops, the integer arc tangent, rotation matrices from 12-bit
-// angles, the camera matrix, projection of a camera-space point, ground-plane
-// point and segment tests, quaternions, and the 4.12 fixed-point transform of
-// the car physics.
+// angles, ground-plane point and segment tests, quaternions, and the 4.12
+// fixed-point transform of the car physics. What works on the camera, the
+// light or the screen lives with them: the camera matrix in camera/camera.h,
+// the light direction in engine/lights.h, the reciprocal table's scale and
+// the projection in engine/screen3d.h and engine/transforms.h.
 //
 // Angles are integers in 4096ths of a turn (1024 = a quarter turn); fixed-point
 // values carry a 12-bit fraction (4096 = 1.0). Table-driven functions reduce
@@ -13,8 +15,6 @@
 #include <cstdint>
 
 #include "core/mathtypes.h"
-
-struct CacheVertex;  // engine/renderers.h
 
 constexpr int32_t SINE_TABLE_SIZE = 5120;          // 4096 entries and a 1024-entry cosine tail
 constexpr int32_t SINE_FILE_ENTRIES = 4096;        // the entries "FSIN.DAT" holds
@@ -31,12 +31,9 @@ extern const std::array<int16_t, ARCTAN_TABLE_SIZE> ArcTanTable;
 // 4.12 sine with a cosine view at +1024; its second and fourth quarters are
 // mirrored one entry off (t[1024 + k] = t[1023 - k]), as the game's data has it.
 extern const std::array<int16_t, FIXED_SINE_TABLE_SIZE> FixedSineTable;
-// t[0] = 0, t[i] = K / i; indexed by the truncated camera depth.
+// t[0] = 0, t[i] = K / i; indexed by the truncated camera depth
+// (BuildReciprocalTable, engine/screen3d.h, fills it for the view size).
 extern float ReciprocalTable[RECIPROCAL_TABLE_SIZE];
-
-// The camera's rotation and its transpose, always written together.
-extern FloatMatrix CameraMatrix;
-extern FloatMatrix CameraMatrixTransposed;
 
 // The operands of TransformFixedVector.
 extern FixedMatrix FixedRotation;
@@ -65,8 +62,6 @@ inline int32_t ReciprocalTableIndex(float depth) {
 // 0..1023 behind entry 4095. Returns the bytes read, 0 when the file cannot be
 // opened (the table is then left as it was).
 int32_t LoadSineTable();
-// ReciprocalTable = K / i with K the current ViewSize.
-void BuildReciprocalTable();
 
 // Angles and matrices.
 // atan2(a, b) in 4096ths of a turn, 0..4095: a is the component along the 1024
@@ -74,15 +69,6 @@ void BuildReciprocalTable();
 int32_t ComputeAtan2(int32_t a, int32_t b);
 // out = Rx(a.x) . Ry(a.y) . Rz(a.z); returns out.
 FloatMatrix* BuildMatrixFromAngles(FloatMatrix* out, const EulerAngles* a);
-// CameraMatrix from CameraAngles, and its transpose.
-void BuildCameraMatrix();
-// LightVector = (x, y, z) normalised. A zero vector keeps the previous direction.
-void SetLightDirection(float x, float y, float z);
-
-// Projection of a record whose x, y, z hold a camera-space point: reciprocal
-// depth, camera x/y kept, x/y = screen position snapped through the snap centres.
-// The stamp is not written.
-void ProjectCacheVertex(CacheVertex* v);
 
 // Ground plane: corners are (x, z) pairs in order; 1 when every edge has the
 // point on its inner (non-negative) side, points on an edge included.
@@ -110,10 +96,6 @@ FloatMatrix* SetMatrixIdentity(FloatMatrix* m);
 FloatMatrix* BuildMatrixFromAnglesXYZ(FloatMatrix* out, const EulerAngles* a);  // = BuildMatrixFromAngles
 FloatMatrix* BuildMatrixFromAnglesYXZ(FloatMatrix* out, const EulerAngles* a);  // Ry . Rx . Rz
 void OrthonormalizeMatrix(FloatMatrix* m);
-// CameraMatrix looking from CameraPosition at target with the given up vector.
-void SetCameraLookAt(const FloatVector* target, const FloatVector* up);
-// LightVector = row 2 of CameraMatrix (CurrentMatrix is left on CameraMatrix).
-void SetLightFromCamera();
 void SetCurrentTranslation(const float t[3]);
 
 // 2D tests.

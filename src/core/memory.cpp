@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/entry.h"
+#include "platform/window/window.h"
 
 MemoryLogEntry MemoryLog[MEMORY_LOG_SIZE];
 int32_t MemoryAllocatedTotal = 0;
@@ -60,7 +60,7 @@ void FreeMemory(void* block) {
   std::free(block);
 }
 
-void ReportMemoryLeaks() {
+void ReportMemoryLeaks(WindowHandle owner) {
   if (MemoryAllocatedTotal == MemoryFreedTotal) return;
   for (MemoryLogEntry& entry : MemoryLog) {
     if (entry.block == nullptr) continue;
@@ -75,7 +75,7 @@ void ReportMemoryLeaks() {
       std::free(entry.note);
       entry.note = nullptr;
     }
-    ShowMessageBox(MainWindow, message, "MEMORY FAULT", MB_OK | MB_ICONWARNING);
+    ShowMessageBox(owner, message, "MEMORY FAULT", MB_OK | MB_ICONWARNING);
     std::free(entry.block);
     entry.block = nullptr;
     entry.size = 0;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/window/window.h"
+
 constexpr int MEMORY_LOG_SIZE = 4096;
 
 // One live block of the allocation log.
@@ -44,8 +46,8 @@ void FreeBlock(T*& block) {
 }
 
 // Reports and releases every block still logged (program exit, fatal stop):
-// one "MEMORY FAULT" box a block.
-void ReportMemoryLeaks();
+// one "MEMORY FAULT" box a block, owned by `owner` (the main window).
+void ReportMemoryLeaks(WindowHandle owner);
 
 // The usual way to call it: the caller's own file and line.
 #define ALLOC_MEMORY(size) AllocMemory((size), __FILE__, __LINE__)

@@ -1,10 +1,8 @@
 #include "core/random.h"
 
-#include "camera/replays.h"
-#include "shell/gameloop.h"
-
 uint32_t GameRandomLcg = 0;
 uint32_t GameRandomXor = 0;
+int32_t (*GameRandomHold)(int32_t* tick) = nullptr;
 
 void SeedGameRandom(uint32_t a, uint32_t b) {
   GameRandomLcg = a == 0 ? 0 : (a | 1u);
@@ -12,7 +10,8 @@ void SeedGameRandom(uint32_t a, uint32_t b) {
 }
 
 int32_t GetGameRandom() {
-  if (ChaseRecording != 0 || ChasePlayback != 0) return GameTicks & 0x7FFFFFFF;
+  int32_t tick = 0;
+  if (GameRandomHold != nullptr && GameRandomHold(&tick)) return tick & 0x7FFFFFFF;
   uint32_t x = GameRandomXor;
   x ^= x >> 15;
   x ^= x << 17;

@@ -3,13 +3,14 @@
 #include <cmath>
 
 #include "camera/camera.h"
+#include "core/debuglog.h"
+#include "core/fastmaths.h"
+#include "core/maths.h"
+#include "core/memory.h"
 #include "engine/modelprep.h"
 #include "engine/screen3d.h"
 #include "engine/viewplanes.h"
 #include "frontend/config.h"
-#include "core/fastmaths.h"
-#include "core/maths.h"
-#include "core/memory.h"
 #include "world/daynight.h"
 #include "world/map.h"
 
@@ -102,4 +103,28 @@ float LightIntensity(float dot) {
   if (std::signbit(dot)) return AmbientLight;
   const float intensity = AmbientLight + dot;
   return intensity > 1.0f ? 1.0f : intensity;
+}
+
+// --- the directional light -----------------------------------------------------------
+
+void SetLightDirection(float x, float y, float z) {
+  float squared = x * x + y * y + z * z;
+  // A level with a zero (or unusable) light would light every model with NaN.
+  if (!(squared > 0.0f) || !std::isfinite(squared)) {
+    WriteDebugLogF("SetLightDirection: light direction (%g, %g, %g) has no length; the previous one is kept.",
+                   static_cast<double>(x), static_cast<double>(y), static_cast<double>(z));
+    return;
+  }
+  float length = std::sqrt(squared);
+  LightVector.x = x / length;
+  LightVector.y = y / length;
+  LightVector.z = z / length;
+}
+
+void SetLightFromCamera() {
+  LightVector.x = 0.0f;
+  LightVector.y = 0.0f;
+  LightVector.z = 1.0f;
+  CurrentMatrix = &CameraMatrix;
+  MultiplyVectorMatrix(&LightVector);
 }

@@ -35,6 +35,11 @@ extern int32_t ModelLightCount;
 // The direction in which the directional light travels; (0, 0, -1, 0) at load.
 extern FloatVector LightVector;
 
+// LightVector = (x, y, z) normalised. A zero vector keeps the previous direction.
+void SetLightDirection(float x, float y, float z);
+// LightVector = row 2 of CameraMatrix (CurrentMatrix is left on CameraMatrix).
+void SetLightFromCamera();
+
 // Rotations about y by i x step units; built with step 1.
 extern FloatMatrix* YRotationTable;
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/fastmaths.h"
 #include "engine/glide.h"
 #include "engine/lights.h"
 #include "engine/modelprep.h"
@@ -17,7 +18,7 @@
 #include "engine/screen3d.h"
 #include "engine/shine.h"
 #include "engine/texcache.h"
-#include "core/fastmaths.h"
+#include "engine/transforms.h"
 
 namespace polykinds {
 

@@ -151,6 +151,12 @@ static void ClipToViewport() {
                           EdgePixel(ViewportBottom));
 }
 
+void BuildReciprocalTable() {
+  float k = ViewSize;
+  ReciprocalTable[0] = 0.0f;
+  for (int32_t i = 1; i < RECIPROCAL_TABLE_SIZE; i++) ReciprocalTable[i] = k / static_cast<float>(i);
+}
+
 void SetViewport3D(int32_t offsetX, int32_t offsetY, int32_t clearMode) {
   const float w = static_cast<float>(Screen3DWidth);
   const float h = static_cast<float>(Screen3DHeight);

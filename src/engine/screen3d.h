@@ -70,6 +70,8 @@ void Release3DHardware();
 // Focal length, ambient light, draw distance, projection depth and the caches
 // that follow them; the view size and the viewport are left alone.
 void InitViewDefaults();
+// ReciprocalTable (core/maths.h) = K / i with K the current ViewSize.
+void BuildReciprocalTable();
 // Places the view window; low byte of the clear mode: 0 none, 1 whole screen
 // first, 2 the new window.
 void SetViewport3D(int32_t offsetX, int32_t offsetY, int32_t clearMode);

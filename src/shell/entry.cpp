@@ -18,6 +18,7 @@
 #include "frontend/config.h"
 #include "frontend/frontend.h"
 #include "platform/files/paths.h"
+#include "shell/debugconsole.h"
 #include "shell/gameloop.h"
 #include "shell/gamestart.h"
 #include "sound/cdaudio.h"
@@ -31,7 +32,6 @@ int32_t FullScreen = 0;
 int32_t GlideBackEnd = 0;
 int32_t ExitCode = 0;
 int32_t FrontEndEnabled = 0;
-int32_t LanguageIndex = 0;
 int32_t QuitRequested = 0;
 ProcessRef ProcessHandle = nullptr;
 int32_t SavedScreenSaverActive = 0;
@@ -130,7 +130,7 @@ int32_t WinMain(AppHandle instance, AppHandle, const char*, int32_t show_command
   TRACE_CALL(ShutdownSystems());
   TRACE_CALL(Release3DHardware());
   TRACE_CALL(Free3DDevices());
-  TRACE_CALL(ReportMemoryLeaks());
+  TRACE_CALL(ReportMemoryLeaks(MainWindow));
   TRACE_CALL(SetCursor(SavedCursor));
   TRACE_CALL(ShutdownDirector());
   RestoreScreenSaver();
@@ -275,7 +275,7 @@ void ExitWithError(const char* message) {
   TRACE_CALL(RemoveExceptionFilter());
   ErrorBoxShown = 1;
   TRACE_CALL(ShowMessageBox(MainWindow, ExitMessage, "ERROR", MB_OK));
-  TRACE_CALL(ReportMemoryLeaks());
+  TRACE_CALL(ReportMemoryLeaks(MainWindow));
   FinishFatalStop();
 }
 

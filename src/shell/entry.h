@@ -14,13 +14,9 @@ extern int32_t FullScreen;           // 1 when the display runs full screen (hid
 extern int32_t GlideBackEnd;         // 1: the Glide library draws; 0: the Direct3D implementation
 extern int32_t ExitCode;             // what WinMain returns: 0, or 100
 extern int32_t FrontEndEnabled;      // 1 from start-up on: the program runs through the front end
-extern int32_t LanguageIndex;        // 0 ENG, 1 FRE, 2 GER, 3 SPA, 4 ITA, 5 USA
 extern int32_t QuitRequested;        // 1 once the window was asked to close: every loop leaves
 extern ProcessRef ProcessHandle;     // the current process, for priority changes
 extern int32_t SavedScreenSaverActive;  // the screen-saver setting found at start-up
-
-// The language of this build.
-constexpr int32_t BUILD_LANGUAGE_INDEX = 4;
 
 // The whole life of the program; returns ExitCode.
 int32_t WinMain(AppHandle instance, AppHandle previous, const char* command_line, int32_t show_command);

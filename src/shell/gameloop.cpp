@@ -16,6 +16,7 @@
 #include "core/calltrace.h"
 #include "core/debuglog.h"
 #include "core/fastmaths.h"
+#include "core/random.h"
 #include "engine/glide.h"
 #include "engine/lights.h"
 #include "engine/screen3d.h"
@@ -34,6 +35,7 @@
 #include "mission/setpieces.h"
 #include "mission/trail.h"
 #include "platform/timers/clock.h"
+#include "shell/debugconsole.h"
 #include "shell/draw2d.h"
 #include "shell/entry.h"
 #include "shell/gamestart.h"
@@ -66,6 +68,16 @@ int32_t ElapsedTicks = 0;
 int32_t SinkCountdown = 0;
 
 static int32_t g_last_cd_track = 0;  // the music track the loop last started
+
+// A chase being recorded or played back holds the game's random numbers at the
+// tick count, so that the chase and its playback see the same numbers at the
+// same ticks.
+static int32_t HoldRandomForChase(int32_t* tick) {
+  if (ChaseRecording == 0 && ChasePlayback == 0) return 0;
+  *tick = GameTicks;
+  return 1;
+}
+[[maybe_unused]] static const bool RandomHoldInstalled = (GameRandomHold = HoldRandomForChase, true);
 
 uint32_t (*GameClock)() = timeGetTime;
 void (*GameSleep)(uint32_t ms) = SleepMs;

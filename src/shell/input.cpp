@@ -369,6 +369,15 @@ int32_t IsAnyKeyDown() {
   return 0;
 }
 
+int32_t PollAnyKeyDown() {
+  PollInput();
+  // Byte 255 is not a key.
+  for (int32_t key = 0; key < 255; ++key) {
+    if (KeyState[key] != 0) return 1;
+  }
+  return 0;
+}
+
 // --- force feedback ---------------------------------------------------------------------
 
 // The length of (x, y), truncated, at most the device's full force.

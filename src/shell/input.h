@@ -138,6 +138,9 @@ void ReadControlBits(uint32_t* bits);
 int32_t IsKeyJustPressed(uint8_t key);
 // 1 when any KeyState byte has bit 7 set.
 int32_t IsAnyKeyDown();
+// PollInput, then 1 when any of KeyState bytes 0..254 is non-zero (the any-key
+// poll of the splash and loading screens).
+int32_t PollAnyKeyDown();
 // 1 on a newly pressed joystick control: a button, the stick pushed up or pulled down.
 int32_t IsJoyButtonJustPressed(uint8_t control);
 // Writes KeyState[key] from a joystick control.

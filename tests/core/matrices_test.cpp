@@ -1,5 +1,5 @@
 // Rotation matrices from angles, the in-place rotations, the products in both
-// vector conventions, the camera matrices and the small vector operations.
+// vector conventions and the small vector operations.
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -7,10 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "camera/camera.h"
-#include "core/debuglog.h"
 #include "core/fastmaths.h"
-#include "engine/lights.h"
 #include "support/maths_testing.h"
 #include "support/testing.h"
 
@@ -18,7 +15,10 @@ namespace {
 
 using maths_testing::ExpectMatrixEq;
 using maths_testing::ExpectMatrixNear;
+using maths_testing::ExpectRotation;
+using maths_testing::Identity;
 using maths_testing::Matrix;
+using maths_testing::Transposed;
 
 class Matrices : public ::testing::Test {
  protected:
@@ -33,18 +33,6 @@ class Matrices : public ::testing::Test {
     FloatMatrix out;
     MultiplyMatrices(&a, &b, &out);
     return out;
-  }
-  static FloatMatrix Identity() { return Matrix(1, 0, 0, 0, 1, 0, 0, 0, 1); }
-  static FloatMatrix Transposed(const FloatMatrix& m) {
-    return Matrix(m.m[0], m.m[3], m.m[6], m.m[1], m.m[4], m.m[7], m.m[2], m.m[5], m.m[8]);
-  }
-  static void ExpectRotation(const FloatMatrix& m) {
-    // Orthonormal with determinant 1.
-    ExpectMatrixNear(Product(m, Transposed(m)), Identity(), 2e-6f);
-    const float* e = m.m;
-    float det = e[0] * (e[4] * e[8] - e[5] * e[7]) - e[1] * (e[3] * e[8] - e[5] * e[6]) +
-                e[2] * (e[3] * e[7] - e[4] * e[6]);
-    EXPECT_NEAR(det, 1.0f, 2e-6f);
   }
 };
 
@@ -164,24 +152,6 @@ TEST_F(Matrices, RowVectorAndColumnVectorProducts) {
   EXPECT_NEAR(w.z, 33, 1e-3);
 }
 
-TEST_F(Matrices, CameraMatrixFromAnglesAndLookAt) {
-  CameraAngles = {200, 3500, 10};
-  BuildCameraMatrix();
-  FloatMatrix m;
-  ExpectMatrixEq(CameraMatrix, *BuildMatrixFromAngles(&m, &CameraAngles));
-  ExpectMatrixEq(CameraMatrixTransposed, Transposed(CameraMatrix));
-
-  CameraPosition = {100, 0, 0, 0};
-  FloatVector target = {110, 0, 0, 0}, up = {0, -1, 0, 0};
-  SetCameraLookAt(&target, &up);
-  ExpectMatrixNear(CameraMatrix, Matrix(0, 0, -1, 0, 1, 0, 1, 0, 0), 1e-7f);
-  ExpectMatrixEq(CameraMatrixTransposed, Transposed(CameraMatrix));
-  target = {130, -40, 77, 0};
-  SetCameraLookAt(&target, &up);
-  ExpectRotation(CameraMatrix);
-  EXPECT_NEAR(CameraMatrix.m[6], 30 / std::sqrt(30.0f * 30 + 40 * 40 + 77 * 77), 1e-6f);
-}
-
 TEST_F(Matrices, OrthonormalizeKeepsColumnTwoAndSquaresTheRest) {
   FloatMatrix m;
   EulerAngles angles = {700, 1300, 100};
@@ -210,29 +180,7 @@ TEST_F(Matrices, AxisAngleIsTheTransposeOfTheUsualRotation) {
   ExpectMatrixNear(m, Transposed(Rz(1024)), 1e-7f);
 }
 
-TEST_F(Matrices, LightDirectionIsNormalisedAndAZeroOneIsRefused) {
-  DebugLogEnabled = 1;
-  SetLightDirection(0.0f, 3.0f, -4.0f);
-  EXPECT_EQ(LightVector.x, 0.0f);
-  EXPECT_FLOAT_EQ(LightVector.y, 0.6f);
-  EXPECT_FLOAT_EQ(LightVector.z, -0.8f);
-  for (float bad : {0.0f, std::numeric_limits<float>::quiet_NaN(), 1e30f}) {
-    SetLightDirection(bad, bad, bad);
-    EXPECT_EQ(LightVector.x, 0.0f) << bad;
-    EXPECT_FLOAT_EQ(LightVector.y, 0.6f) << bad;
-  }
-  std::vector<uint8_t> log = testing_support::ReadFileBytes("debug.log");
-  EXPECT_NE(std::string(log.begin(), log.end()).find("SetLightDirection: light direction (0, 0, 0)"),
-            std::string::npos);
-
-  // The light from the camera is the camera matrix's row 2.
-  CameraAngles = {300, 1000, 50};
-  BuildCameraMatrix();
-  SetLightFromCamera();
-  EXPECT_EQ(CurrentMatrix, &CameraMatrix);
-  EXPECT_EQ(LightVector.x, CameraMatrix.m[6]);
-  EXPECT_EQ(LightVector.y, CameraMatrix.m[7]);
-  EXPECT_EQ(LightVector.z, CameraMatrix.m[8]);
+TEST_F(Matrices, CurrentTranslationTakesTheThreeValues) {
   float t[3] = {1.5f, -2.5f, 3.5f};
   SetCurrentTranslation(t);
   EXPECT_EQ(CurrentTranslationX, 1.5f);

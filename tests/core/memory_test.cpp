@@ -8,7 +8,6 @@
 
 #include "core/memory.h"
 #include "platform/window/window.h"
-#include "shell/entry.h"
 
 namespace {
 
@@ -96,7 +95,7 @@ TEST_F(MemoryLogTest, FreeingReleasesTheEntryForTheNextBlock) {
   for (void* p : {a, c, d}) FreeMemory(p);
   // Balanced totals report nothing, even with a 0-byte block still logged.
   EXPECT_EQ(MemoryAllocatedTotal, MemoryFreedTotal);
-  ReportMemoryLeaks();
+  ReportMemoryLeaks(nullptr);
   EXPECT_TRUE(g_boxes.empty());
   EXPECT_NE(EntryOf(empty), nullptr);
   FreeMemory(empty);
@@ -122,7 +121,7 @@ TEST_F(MemoryLogTest, BlocksPastAFullLogAreHandedOutButNeverReported) {
   EXPECT_EQ(std::memcmp(extra + 5, "\x5A\x4B\x3C\x2D", 4), 0);
   EXPECT_EQ(MemoryAllocatedTotal, MEMORY_LOG_SIZE + 5);
   for (void* p : logged) FreeMemory(p);
-  ReportMemoryLeaks();  // the totals differ by the unlogged block, the log is empty
+  ReportMemoryLeaks(nullptr);  // the totals differ by the unlogged block, the log is empty
   EXPECT_TRUE(g_boxes.empty());
   FreeMemory(extra);
   EXPECT_EQ(MemoryFreedTotal, MEMORY_LOG_SIZE);
@@ -137,7 +136,7 @@ TEST_F(MemoryLogTest, LeaksAreReportedOneBoxEachInEntryOrderThenReleased) {
   char address[32];
   std::snprintf(address, sizeof address, "%" PRIxPTR, reinterpret_cast<uintptr_t>(first));
 
-  ReportMemoryLeaks();
+  ReportMemoryLeaks(nullptr);
   ASSERT_EQ(g_boxes.size(), 2u);
   EXPECT_EQ(g_boxes[0].caption, "MEMORY FAULT");
   EXPECT_EQ(g_boxes[0].flags, MB_OK | MB_ICONWARNING);
@@ -156,7 +155,7 @@ TEST_F(MemoryLogTest, HeadlessLeakBoxGoesToStandardError) {
   SetMessageBoxListener(nullptr);
   AllocMemory(12, "leak.cpp", 9);
   ::testing::internal::CaptureStderr();
-  ReportMemoryLeaks();
+  ReportMemoryLeaks(nullptr);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.rfind("MEMORY FAULT: 12 bytes of memory were not released", 0), 0u) << err;
   EXPECT_NE(err.find("Memory Log: File: leak.cpp (Line: 9)"), std::string::npos) << err;
@@ -168,7 +167,7 @@ TEST_F(MemoryLogTest, BlockWhoseNoteWasLostIsReportedWithoutIt) {
   void* block = AllocMemory(6, "x.cpp", 5);
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(EntryOf(block)->note, nullptr);
-  ReportMemoryLeaks();
+  ReportMemoryLeaks(nullptr);
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0].text.find("Memory Log"), std::string::npos);
   EXPECT_NE(g_boxes[0].text.find("resolve immediately!"), std::string::npos);
@@ -181,7 +180,7 @@ TEST_F(MemoryLogTest, LongSourceNamesAreCutToTheBuffers) {
   ASSERT_NE(MemoryLog[0].note, nullptr);
   EXPECT_EQ(std::strlen(MemoryLog[0].note), 127u);
   EXPECT_EQ(std::string(MemoryLog[0].note).rfind("File: nnn", 0), 0u);
-  ReportMemoryLeaks();
+  ReportMemoryLeaks(nullptr);
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0].text.size(), 255u);
 }

@@ -1,13 +1,11 @@
-// The game's random numbers: seeding, the sequence, the chase override, the
-// bounded draw and the angle quadrant.
+// The game's random numbers: seeding, the sequence, the hold, the bounded draw
+// and the angle quadrant.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "camera/replays.h"
 #include "core/random.h"
-#include "shell/gameloop.h"
 
 namespace {
 
@@ -67,35 +65,42 @@ TEST(GameRandom, GameStartSeedsGiveTheReferenceSequence) {
   for (size_t i = 0; i < other.size(); ++i) ASSERT_EQ(GetGameRandom(), other[i]) << "draw " << i;
 }
 
-TEST(GameRandom, ChaseModesReturnTheTickCountAndHoldTheStates) {
-  struct Case {
-    int32_t recording, playback, ticks, expected;
-  };
-  const Case cases[] = {
-      {1, 0, 1234, 1234},
-      {0, 1, 77, 77},
-      {1, 1, 0, 0},
-      {0, 1, -5, 0x7FFFFFFB},  // a wrapped count still gives 0..0x7FFFFFFF
+// What the test's hold gives: held or not, and the tick it writes.
+struct Hold {
+  int32_t held, tick;
+};
+Hold g_hold = {0, 0};
+int32_t TestHold(int32_t* tick) {
+  if (g_hold.held) *tick = g_hold.tick;
+  return g_hold.held;
+}
+
+TEST(GameRandom, AHoldGivesTheTickAndKeepsTheStates) {
+  const Hold cases[] = {
+      {1, 1234},
+      {1, 77},
+      {1, 0},
+      {1, -5},  // a wrapped count still gives 0..0x7FFFFFFF
   };
   std::vector<int32_t> expected = ReferenceSequence(54321, 177, 2 * 4);
   SeedGameRandom(54321, 217265);
+  GameRandomHold = TestHold;
   size_t next = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.recording << c.playback << " at " << c.ticks);
+  for (const Hold& c : cases) {
+    SCOPED_TRACE(testing::Message() << "held at " << c.tick);
+    g_hold = Hold{0, 0};
     ASSERT_EQ(GetGameRandom(), expected[next++]);
     uint32_t lcg = GameRandomLcg, xs = GameRandomXor;
-    ChaseRecording = c.recording;
-    ChasePlayback = c.playback;
-    GameTicks = c.ticks;
-    EXPECT_EQ(GetGameRandom(), c.expected);
-    EXPECT_EQ(GetGameRandom(), c.expected) << "the same tick gives the same number";
+    g_hold = c;
+    EXPECT_EQ(GetGameRandom(), c.tick & 0x7FFFFFFF);
+    EXPECT_EQ(GetGameRandom(), c.tick & 0x7FFFFFFF) << "the same tick gives the same number";
     EXPECT_EQ(GameRandomLcg, lcg);
     EXPECT_EQ(GameRandomXor, xs);
-    ChaseRecording = 0;
-    ChasePlayback = 0;
+    g_hold = Hold{0, 0};
     // The sequence resumes where it stopped.
     ASSERT_EQ(GetGameRandom(), expected[next++]);
   }
+  GameRandomHold = nullptr;
 }
 
 TEST(GameRandom, BoundedDrawIsZeroBelowOneAndAlwaysDraws) {

@@ -1,15 +1,22 @@
-// Point lights, world lights, the per-model light list, the lighting rule and
-// the heading table.
+// Point lights, world lights, the per-model light list, the lighting rule, the
+// heading table and the directional light.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "camera/camera.h"
+#include "core/debuglog.h"
+#include "core/fastmaths.h"
 #include "core/memory.h"
 #include "engine/lights.h"
 #include "frontend/config.h"
 #include "model_fixture.h"
 #include "render_fixture.h"
+#include "support/maths_testing.h"
+#include "support/testing.h"
 #include "world/daynight.h"
 
 namespace {
@@ -111,6 +118,38 @@ TEST_F(HeadingTable, OneMatrixPerHeadingAndNoLeakOnASecondBuild) {
   FreeYRotationTable();
   EXPECT_EQ(YRotationTable, nullptr);
   EXPECT_EQ(MemoryAllocatedTotal, MemoryFreedTotal);
+}
+
+// --- the directional light ---------------------------------------------------------
+
+class DirectionalLight : public ::testing::Test {
+ protected:
+  void SetUp() override { maths_testing::LoadKitSineTable(); }
+};
+
+TEST_F(DirectionalLight, LightDirectionIsNormalisedAndAZeroOneIsRefused) {
+  DebugLogEnabled = 1;
+  SetLightDirection(0.0f, 3.0f, -4.0f);
+  EXPECT_EQ(LightVector.x, 0.0f);
+  EXPECT_FLOAT_EQ(LightVector.y, 0.6f);
+  EXPECT_FLOAT_EQ(LightVector.z, -0.8f);
+  for (float bad : {0.0f, std::numeric_limits<float>::quiet_NaN(), 1e30f}) {
+    SetLightDirection(bad, bad, bad);
+    EXPECT_EQ(LightVector.x, 0.0f) << bad;
+    EXPECT_FLOAT_EQ(LightVector.y, 0.6f) << bad;
+  }
+  std::vector<uint8_t> log = testing_support::ReadFileBytes("debug.log");
+  EXPECT_NE(std::string(log.begin(), log.end()).find("SetLightDirection: light direction (0, 0, 0)"),
+            std::string::npos);
+
+  // The light from the camera is the camera matrix's row 2.
+  CameraAngles = {300, 1000, 50};
+  BuildCameraMatrix();
+  SetLightFromCamera();
+  EXPECT_EQ(CurrentMatrix, &CameraMatrix);
+  EXPECT_EQ(LightVector.x, CameraMatrix.m[6]);
+  EXPECT_EQ(LightVector.y, CameraMatrix.m[7]);
+  EXPECT_EQ(LightVector.z, CameraMatrix.m[8]);
 }
 
 }  // namespace

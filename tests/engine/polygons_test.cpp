@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "datakit/model.h"
-#include "support/glide_recorder.h"
 #include "engine/modelgeom.h"
+#include "engine/transforms.h"
 #include "model_fixture.h"
 #include "render_fixture.h"
+#include "support/glide_recorder.h"
 
 using namespace draw2d_test;
 using engine_test::UnpackedModel;

@@ -7,6 +7,7 @@
 #include "core/fastmaths.h"
 #include "engine/renderers.h"
 #include "engine/screen3d.h"
+#include "engine/transforms.h"
 #include "support/maths_testing.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "car/cars.h"
 #include "car/physics.h"
 #include "core/debuglog.h"
+#include "core/random.h"
 #include "engine/glide.h"
 #include "engine/screen3d.h"
 #include "frontend/config.h"
@@ -29,6 +30,7 @@
 #include "mission/interview.h"
 #include "mission/mscript.h"
 #include "mission/setpieces.h"
+#include "shell/debugconsole.h"
 #include "shell/entry.h"
 #include "shell/gameloop.h"
 #include "shell/gameloop_support.h"
@@ -765,6 +767,36 @@ TEST(GameLoopQuit, ClosingTheWindowDuringAGameQuitsIt) {
   char line[96];
   std::snprintf(line, sizeof line, "RunGame: game ended after %d ticks, %d frames", GameTicks, RenderedFrames);
   EXPECT_NE(text.find(line), std::string::npos) << text;
+}
+
+// --- the random numbers in a chase ---------------------------------------------------
+
+TEST(ChaseRandom, RecordingAndPlaybackHoldTheNumbersAtTheTickCount) {
+  struct Case {
+    int32_t recording, playback, ticks, expected;
+  };
+  const Case cases[] = {
+      {1, 0, 1234, 1234},
+      {0, 1, 77, 77},
+      {1, 1, 0, 0},
+      {0, 1, -5, 0x7FFFFFFB},  // a wrapped count still gives 0..0x7FFFFFFF
+  };
+  SeedGameRandom(54321, 217265);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.recording << c.playback << " at " << c.ticks);
+    ChaseRecording = c.recording;
+    ChasePlayback = c.playback;
+    GameTicks = c.ticks;
+    const uint32_t lcg = GameRandomLcg, xs = GameRandomXor;
+    EXPECT_EQ(GetGameRandom(), c.expected);
+    EXPECT_EQ(GameRandomLcg, lcg);
+    EXPECT_EQ(GameRandomXor, xs);
+    // Outside a chase the numbers move on.
+    ChaseRecording = 0;
+    ChasePlayback = 0;
+    GetGameRandom();
+    EXPECT_NE(GameRandomLcg, lcg);
+  }
 }
 
 }  // namespace

@@ -691,3 +691,16 @@ TEST_F(InputTest, TheLatchesNothingSetsReadAsClear) {
 }
 
 }  // namespace
+
+// The any-key poll of the splash and loading screens.
+TEST(PollAnyKeyDown, LooksAtEveryKeyButByte255) {
+  WindowActive = 0;  // the poll leaves the key state alone while the window is inactive
+  std::memset(KeyState, 0, sizeof KeyState);
+  KeyState[255] = 0x80;
+  EXPECT_EQ(PollAnyKeyDown(), 0);
+  KeyState[254] = 0x80;
+  EXPECT_EQ(PollAnyKeyDown(), 1);
+  KeyState[254] = 0;
+  KeyState[0] = 1;
+  EXPECT_EQ(PollAnyKeyDown(), 1);
+}

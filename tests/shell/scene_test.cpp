@@ -18,6 +18,7 @@
 #include "shell/draw2d.h"
 #include "shell/entry.h"
 #include "shell/fonts.h"
+#include "shell/loadingbar.h"
 #include "shell/screentext.h"
 #include "support/glide_recorder.h"
 #include "support/software_screen.h"

@@ -6,6 +6,7 @@
 
 #include <cfenv>
 
+#include "core/fastmaths.h"
 #include "core/maths.h"
 #include "datakit/sine.h"
 
@@ -23,6 +24,23 @@ inline FloatMatrix Matrix(float m0, float m1, float m2, float m3, float m4, floa
 
 inline void ExpectMatrixNear(const FloatMatrix& actual, const FloatMatrix& expected, float tolerance) {
   for (int i = 0; i < 9; i++) EXPECT_NEAR(actual.m[i], expected.m[i], tolerance) << "element " << i;
+}
+
+inline FloatMatrix Transposed(const FloatMatrix& m) {
+  return Matrix(m.m[0], m.m[3], m.m[6], m.m[1], m.m[4], m.m[7], m.m[2], m.m[5], m.m[8]);
+}
+
+inline FloatMatrix Identity() { return Matrix(1, 0, 0, 0, 1, 0, 0, 0, 1); }
+
+// Orthonormal with determinant 1.
+inline void ExpectRotation(const FloatMatrix& m) {
+  FloatMatrix product;
+  const FloatMatrix t = Transposed(m);
+  MultiplyMatrices(&m, &t, &product);
+  ExpectMatrixNear(product, Identity(), 2e-6f);
+  const float* e = m.m;
+  float det = e[0] * (e[4] * e[8] - e[5] * e[7]) - e[1] * (e[3] * e[8] - e[5] * e[6]) + e[2] * (e[3] * e[7] - e[4] * e[6]);
+  EXPECT_NEAR(det, 1.0f, 2e-6f);
 }
 
 inline void ExpectMatrixEq(const FloatMatrix& actual, const FloatMatrix& expected) {

@@ -293,7 +293,7 @@ TEST_F(LevelFile, LoadingAgainAfterGameEndGivesTheSameStateAndNoLeak) {
   EndGame();
   // The leak report has nothing to say.
   Boxes().clear();
-  ReportMemoryLeaks();
+  ReportMemoryLeaks(nullptr);
   EXPECT_EQ(CountBoxes("MEMORY FAULT"), 0);
   EXPECT_EQ(MemoryAllocatedTotal, MemoryFreedTotal);
 }
