@@ -14,6 +14,7 @@
 #include "core/maths.h"
 #include "datakit/model.h"
 #include "datakit/sine.h"
+#include "engine/backend3d.h"
 #include "engine/glide.h"
 #include "engine/lights.h"
 #include "engine/modelgeom.h"
@@ -142,7 +143,6 @@ const char* OpenSoftwareDevice() {
     if (InitWindow(GetProgramInstance(), SW_SHOWNORMAL) != 1) return "no window";
     Select3DDevice(0, 0, 0);
     if (!IsDirect3DActive()) return "no software device";
-    GlideBackEnd = 0;
     if (Init3DHardware() != 1) return "no hardware query";
     if (Allocate3DHardware(MainWindow, 1, 0) != 1) return "no 3D screen";
     InitTextureCache();

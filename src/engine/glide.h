@@ -1,10 +1,12 @@
-// The Glide 2.x call table and the choice of the back end that fills it.
+// The Glide 2.x call table: the renderer's whole contract with the game.
 //
 // Every draw, state change, texture download, clear and swap of the game goes
-// through GlideTable. Two back ends can fill it: a Glide library loaded at run
-// time (glideload.h), or our own implementation of the Glide calls on the
-// Direct3D-like device (engine/d3d/). Until one of them is installed every entry
-// does nothing and returns 0.
+// through GlideTable. Two back ends can fill it (engine/backend3d.h chooses): a
+// Glide library loaded at run time (engine/glideload.h), or our own
+// implementation of the Glide calls on the Direct3D-like device (engine/d3d/,
+// private to the engine). Until one of them is installed every entry does
+// nothing and returns 0. Where the back ends differ, the game calls the
+// wrappers of engine/glidewrap.h instead.
 //
 // Entries 0 to 118 are the Glide 2.x calls, in the order both back ends fill
 // them; 119 to 122 exist only on the Direct3D back end (they are null under the
@@ -464,117 +466,3 @@ void ResetGlideTable();
 #define GLIDE_DEPTH_VARIANT_LIST(X)                                                   \
   X(DrawLineDepthVariant) X(DrawVertexListDepthVariant) X(DrawTriangleDepthVariant)  \
   X(DrawClippedTriangleDepthVariant)
-
-// --- records crossing the table ----------------------------------------------------
-
-// What LockFrameBuffer fills: the Glide lock record, then the pixel layout.
-struct FrameBufferLock {
-  FxI32 size;          // the caller zero-fills the record and sets sizeof(GrLfbInfo_t)
-  void* pointer;       // first pixel of the locked buffer
-  FxU32 stride;        // bytes per row
-  FxI32 writeMode;
-  FxI32 origin;
-  uint8_t bitsPerPixel;
-  uint8_t redLoss, greenLoss, blueLoss;     // 8 minus the bits of each colour
-  uint8_t redShift, greenShift, blueShift;  // lowest bit of each colour
-  uint8_t pad;
-};
-
-// The running back end's 16-bit texel layout, read once at display start-up.
-struct TextureFormatInfo {
-  int32_t redLoss, redShift, greenLoss, greenShift, blueLoss, blueShift, alphaLoss, alphaShift;
-  int32_t eightBitEmulated;     // 1: 8-bit textures are replaced by 16-bit copies
-  uint32_t capabilityBits;      // the device's capability bits; all set under the Glide library
-  const uint16_t* convertTable; // 65536 entries, 1-5-5-5 to the device layout; null under Glide
-};
-
-extern TextureFormatInfo TextureFormat;
-
-// --- the device list and the back-end state ---------------------------------------
-
-struct D3DDeviceInfo;  // engine/d3d/device.h
-
-enum : int32_t { DEVICE3D_GLIDE = 0, DEVICE3D_DIRECT3D = 1 };
-
-struct Device3D {
-  int32_t kind;              // DEVICE3D_GLIDE or DEVICE3D_DIRECT3D
-  char adapterName[32];      // "3Dfx", or the display adapter's description
-  char deviceName[32];       // "Glide 2.x", or the Direct3D device's name
-  int32_t eightBitTextures;  // 1 when the device textures from 8-bit surfaces itself
-  D3DDeviceInfo* info;       // the Direct3D device's record (owned by the list); null for Glide
-};
-
-constexpr int MAX_3D_DEVICES = 4;
-extern Device3D Device3DList[MAX_3D_DEVICES];
-extern int32_t Device3DCount;       // entries in use
-extern int32_t Device3DListFilled;  // 1 once the list was built with at least one entry
-extern int32_t BackEndActive;       // 1 when filling GlideTable for the chosen entry succeeded
-extern int32_t BackEndKind;         // DEVICE3D_GLIDE (also when none was chosen) or DEVICE3D_DIRECT3D
-extern int32_t GlideWindowOrigin;   // origin of the last OpenGlideWindow
-extern int32_t SelectedD3DDevice;   // the Direct3D device index InstallGlideEmulation kept
-extern int32_t NoEightBitOption;    // 1: emulate 8-bit textures even where the device has them
-extern int32_t TripleBufferOption;  // 1: two back buffers in full screen
-
-// --- back-end choice and lifetime ------------------------------------------------------
-
-// Builds the device list (once), then installs the back end of entry `index`
-// (entry 0 when out of range). Returns the new BackEndActive.
-int32_t Select3DDevice(int32_t index, int32_t no_eight_bit, int32_t triple_buffer);
-
-// 1 when the Direct3D back end was chosen.
-int32_t IsDirect3DActive();
-
-// Adds the Direct3D devices of the machine to the list; 1 when at least one was added.
-int32_t EnumerateD3DDevices();
-
-// Fills all 123 entries with the Direct3D back end; 0 (nothing changed) for an index outside the list.
-int32_t InstallGlideEmulation(int32_t index, int32_t no_eight_bit, int32_t triple_buffer);
-
-// The shutdown of the back end: emulated textures, the device list, the Glide
-// library. Safe to call twice. The table keeps its entries, which do nothing
-// while no 3D window is open.
-void Free3DDevices();
-
-// Copies entry `index`'s adapter name (index out of range: entry 0) into `buffer`
-// (at least 32 bytes); returns the index used, -1 while no back end is active.
-int32_t GetDeviceAdapterName(int32_t index, char* buffer);
-
-// The Direct3D depth scale (the view size); harmless under the Glide library.
-void SetDepthScale(float scale);
-
-// --- wrappers: what differs between the back ends ----------------------------------
-// While no back end is active each does nothing and returns 0 (ControlGlideWindow: 1).
-
-void StartGlide();   // grGlideInit
-void StopGlide();    // grSstWinClose, then grGlideShutdown
-int32_t QueryGlideHardware(GrHwConfiguration* config);  // grSstQueryHardware's result
-// Keeps `origin` for LockFrameBuffer; returns grSstWinOpen's result.
-int32_t OpenGlideWindow(WindowHandle window, int32_t resolution, int32_t refresh, int32_t colour_format,
-                        int32_t origin, int32_t colour_buffers, int32_t aux_buffers);
-void CloseGlideWindow();                                // grSstWinClose
-int32_t ControlGlideWindow(int32_t code);               // grSstControl's result; 1 with no back end
-// Access to buffer 0 (front) or 1 (back) with its pixel layout, for reading
-// (GR_LFB_READ_ONLY: rows from the top of the screen down) or for writing
-// (GR_LFB_WRITE_ONLY: 5-6-5 writes from the window's origin under the Glide
-// library); 1 or 0. The unlock names the same buffer and type.
-int32_t LockFrameBuffer(int32_t buffer, FrameBufferLock* lock, GrLock_t type = GR_LFB_WRITE_ONLY);
-int32_t UnlockFrameBuffer(int32_t buffer, GrLock_t type = GR_LFB_WRITE_ONLY);
-// Direct3D with emulated 8-bit textures: keeps a 16-bit copy of the page
-// `key` converted through `palette` (256 x 0x00RRGGBB, which must outlive the
-// copy). Returns 1 elsewhere without keeping anything.
-int32_t RegisterEmulatedTexture(uint32_t key, const uint8_t* texels, int32_t palette_id,
-                                const uint32_t* palette);
-void FreeEmulatedTextures();
-// grTexDownloadMipMap, or on Direct3D the page of an emulated 8-bit texture.
-void DownloadTextureMipMap(GrChipID_t tmu, FxU32 start_address, FxU32 even_odd, GrTexInfo* info,
-                           uint32_t key);
-// The same for a resident page whose texels changed.
-void RedownloadTextureMipMap(GrChipID_t tmu, FxU32 start_address, FxU32 even_odd, GrTexInfo* info,
-                             uint32_t key);
-// grTexDownloadTable, and on Direct3D the choice of the emulated copies' palette.
-void DownloadTexturePalette(GrChipID_t tmu, GrTexTable_t type, const uint32_t* palette,
-                            int32_t palette_id);
-// Copies the running back end's texel layout into `info` (unchanged with no back end).
-void GetTextureFormatInfo(TextureFormatInfo* info);
-// Direct3D: new 16-bit texels (device layout) for the current palette's copy of page `key`.
-void UpdateEmulatedTexture(uint32_t key, const uint16_t* texels);

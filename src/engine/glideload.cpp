@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/debuglog.h"
+#include "engine/backend3d.h"
 #include "engine/glide.h"
 
 GlideLibrary GlideLibraryHandle = nullptr;

@@ -4,10 +4,10 @@
 
 #include "core/fastmaths.h"
 #include "core/maths.h"
+#include "engine/backend3d.h"
+#include "engine/glidewrap.h"
 #include "engine/polytables.h"
 #include "engine/renderers.h"
-#include "mission/mscript.h"
-#include "shell/draw2d.h"
 #include "shell/entry.h"
 #include "shell/gamestart.h"
 #include "world/daynight.h"
@@ -95,7 +95,7 @@ int32_t Allocate3DHardware(WindowHandle window, int32_t fullScreen, int32_t keep
   if (resolution < 0) return 0;
   if (!OpenGlideWindow(window, resolution, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, 2, 1)) return 0;
 
-  SelectPolyRoutineTables(GlideBackEnd == 1);
+  SelectPolyRoutineTables(GlideBackEnd() == 1);
   GlideTable.grDepthBufferMode(GR_DEPTHBUFFER_WBUFFER);
   SetDepthMask(1);
   GlideTable.grDepthBufferFunction(GR_CMP_LEQUAL);
@@ -272,32 +272,6 @@ int32_t SetTexturePalette(int32_t slot) {
   DownloadTexturePalette(GR_TMU0, GR_TEXTABLE_PALETTE, PaletteSlots[slot], slot);
   CurrentPalette = slot;
   return previous;
-}
-
-// --- the 2D line --------------------------------------------------------------------------
-
-static GrVertex LineVertex(float x, float y, uint32_t colour) {
-  GrVertex v = {};
-  ScaleToScreen(&x, &y);
-  v.x = x;
-  v.y = y;
-  v.r = static_cast<float>((colour >> 16) & 0xFF);
-  v.g = static_cast<float>((colour >> 8) & 0xFF);
-  v.b = static_cast<float>(colour & 0xFF);
-  v.oow = Vertex2DDepth();
-  return v;
-}
-
-void Draw2DLine(float x0, float y0, float x1, float y1, uint32_t colour) {
-  SetColorCombine2D(COLOR_COMBINE_ITERATED);
-  SetBlendMode2D(0);
-  // The viewport offsets do not apply: lines are placed on the whole screen.
-  const GrVertex a = LineVertex(x0, y0, colour);
-  const GrVertex b = LineVertex(x1, y1, colour);
-  GlideTable.grDrawLine(&a, &b);
-  // The next drawing routine sends its own states again.
-  CurrentColorCombine = STATE_UNKNOWN;
-  CurrentBlendMode = BLEND_MODE_UNKNOWN;
 }
 
 void SelectColorCombine(int32_t combine) {

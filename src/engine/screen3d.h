@@ -86,5 +86,3 @@ void End3DFrame();
 int32_t SetDepthMask(int32_t state);
 // Palette slot 0..49 or -1 (forget it); returns the previous CurrentPalette.
 int32_t SetTexturePalette(int32_t slot);
-// A line in 640 x 480 virtual coordinates, colour 0xRRGGBB.
-void Draw2DLine(float x0, float y0, float x1, float y1, uint32_t colour);

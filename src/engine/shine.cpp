@@ -1,6 +1,7 @@
 #include "engine/shine.h"
 
 #include "car/carmodels.h"
+#include "engine/backend3d.h"
 #include "engine/glide.h"
 #include "engine/screen3d.h"
 #include "engine/texcache.h"
@@ -42,7 +43,7 @@ void DrawShineTriangles() {
     GlideTable.grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO);
     CurrentBlendMode = 3;
   }
-  const bool glide = GlideBackEnd != 0;
+  const bool glide = GlideBackEnd() != 0;
   ShineTriangleWrite = ShineTriangles;
   for (int32_t i = 0; i < ShineTriangleCount; i++, ShineTriangleWrite++) {
     const GrVertex* v = ShineTriangleWrite->vertices;

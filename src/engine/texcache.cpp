@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "engine/glidewrap.h"
 #include "engine/screen3d.h"
 #include "world/map.h"
 

@@ -7,6 +7,7 @@
 #include "core/debuglog.h"
 #include "core/random.h"
 #include "engine/glide.h"
+#include "engine/glidewrap.h"
 #include "engine/screen3d.h"
 #include "platform/timers/clock.h"
 

@@ -6,18 +6,18 @@
 #include "core/bytes.h"
 #include "core/debuglog.h"
 #include "core/memory.h"
-#include "engine/d3d/device.h"
+#include "engine/backend3d.h"
 #include "engine/glide.h"
+#include "engine/glidewrap.h"
 #include "engine/screen3d.h"
 #include "engine/texcache.h"
-#include "platform/display/ddraw.h"
 #include "platform/files/paths.h"
 #include "shell/entry.h"
 #include "world/textures.h"
 
 // --- shared state calls ---------------------------------------------------------
 
-float Vertex2DDepth() { return GlideBackEnd ? 1.0f : 1.0f / 64.0f; }
+float Vertex2DDepth() { return GlideBackEnd() ? 1.0f : 1.0f / 64.0f; }
 
 GrVertex MakeScreenVertex(float x, float y, float r, float g, float b, float oow) {
   GrVertex v{};
@@ -292,24 +292,6 @@ int32_t ConvertLockedPixels(const FrameBufferLock& lock, int32_t width, int32_t 
   return 1;
 }
 
-// In a window the Direct3D front buffer is the whole desktop: the screen is the
-// part under the window's client area, which must lie wholly on the desktop.
-static bool LockWindowPart(FrameBufferLock* lock, int32_t width, int32_t height) {
-  if (D3DFullScreen || D3DPrimarySurface == nullptr || lock->pointer == nullptr) return true;
-  DDSURFACEDESC2 desc{};
-  desc.dwSize = sizeof desc;
-  // The window's place as the display layer sees it when it shows the window.
-  POINT origin{0, 0};
-  if (!Succeeded(D3DPrimarySurface->GetSurfaceDesc(&desc)) || !DDClientToScreen(D3DWindow, &origin)) return false;
-  const int32_t x = origin.x, y = origin.y;
-  if (x < 0 || y < 0 || static_cast<int64_t>(x) + width > desc.dwWidth ||
-      static_cast<int64_t>(y) + height > desc.dwHeight)
-    return false;
-  lock->pointer = static_cast<uint8_t*>(lock->pointer) + static_cast<size_t>(y) * lock->stride +
-                  static_cast<size_t>(x) * (lock->bitsPerPixel / 8);
-  return true;
-}
-
 int32_t ReadBackBufferRGB(uint8_t* destination) {
   const int32_t width = Screen3DWidth, height = Screen3DHeight;
   if (destination == nullptr || width <= 0 || height <= 0) return 0;
@@ -317,9 +299,8 @@ int32_t ReadBackBufferRGB(uint8_t* destination) {
   lock.size = sizeof(GrLfbInfo_t);
   // A Glide frame buffer is always 5-6-5; the Direct3D one comes in the display's own format.
   if (!LockFrameBuffer(GR_BUFFER_FRONTBUFFER, &lock, GR_LFB_READ_ONLY)) return 0;
-  const int32_t result = GlideBackEnd || LockWindowPart(&lock, width, height)
-                             ? ConvertLockedPixels(lock, width, height, destination)
-                             : 0;
+  const int32_t result =
+      MoveLockToWindow(&lock, width, height) ? ConvertLockedPixels(lock, width, height, destination) : 0;
   UnlockFrameBuffer(GR_BUFFER_FRONTBUFFER, GR_LFB_READ_ONLY);
   return result;
 }
@@ -354,4 +335,30 @@ int32_t WriteCellGridBmp(const char* path, const int16_t* values, int32_t width,
                  WriteBmpRows(file, cells, width, height, BmpRowBytes(width, 1));
   FreeMemory(cells);
   return FinishFile(file, written, path) ? 1 : 0;
+}
+
+// --- lines -------------------------------------------------------------------------
+
+static GrVertex LineVertex(float x, float y, uint32_t colour) {
+  GrVertex v = {};
+  ScaleToScreen(&x, &y);
+  v.x = x;
+  v.y = y;
+  v.r = static_cast<float>((colour >> 16) & 0xFF);
+  v.g = static_cast<float>((colour >> 8) & 0xFF);
+  v.b = static_cast<float>(colour & 0xFF);
+  v.oow = Vertex2DDepth();
+  return v;
+}
+
+void Draw2DLine(float x0, float y0, float x1, float y1, uint32_t colour) {
+  SetColorCombine2D(COLOR_COMBINE_ITERATED);
+  SetBlendMode2D(0);
+  // The viewport offsets do not apply: lines are placed on the whole screen.
+  const GrVertex a = LineVertex(x0, y0, colour);
+  const GrVertex b = LineVertex(x1, y1, colour);
+  GlideTable.grDrawLine(&a, &b);
+  // The next drawing routine sends its own states again.
+  CurrentColorCombine = STATE_UNKNOWN;
+  CurrentBlendMode = BLEND_MODE_UNKNOWN;
 }

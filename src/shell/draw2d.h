@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "engine/glidewrap.h"
+
 struct TextureArea;
 struct FrameBufferLock;
 struct GrVertex;
@@ -24,6 +26,8 @@ void DrawShadedRectScaled(float x, float y, float width, float height,
 // Maps 640 x 480 virtual coordinates into the current (possibly shrunk) view,
 // centred on the screen.
 void ScaleToScreen(float* x, float* y);
+// A line in 640 x 480 virtual coordinates, colour 0xRRGGBB.
+void Draw2DLine(float x0, float y0, float x1, float y1, uint32_t colour);
 // A textured rectangle showing the area, tinted, in blend mode 0..3 (a higher
 // mode keeps the blend last sent). A negative scale mirrors the sprite about
 // (x, y). A null area, or one whose page is not resident, draws nothing.

@@ -12,7 +12,9 @@
 #include "core/langtext.h"
 #include "core/memory.h"
 #include "core/timers.h"
+#include "engine/backend3d.h"
 #include "engine/glide.h"
+#include "engine/glidewrap.h"
 #include "engine/screen3d.h"
 #include "frontend/cheats.h"
 #include "frontend/config.h"
@@ -29,7 +31,6 @@ WindowHandle MainWindow = nullptr;
 AppHandle AppInstance = nullptr;
 int32_t WindowActive = 0;
 int32_t FullScreen = 0;
-int32_t GlideBackEnd = 0;
 int32_t ExitCode = 0;
 int32_t FrontEndEnabled = 0;
 int32_t QuitRequested = 0;
@@ -245,7 +246,6 @@ void InitDisplay(AppHandle, int32_t, int32_t window_mode) {
   TRACE_CALL(Select3DDevice(ConfigRecord.DisplayDeviceIndex, ConfigRecord.No8BitTexturesOption,
                             ConfigRecord.TripleBufferOption));
   if (!TRACE_RESULT(Init3DHardware())) return;
-  GlideBackEnd = TRACE_RESULT(IsDirect3DActive()) == 0 ? 1 : 0;
   FullScreen = window_mode == 1 ? 0 : 1;
   if (TRACE_RESULT(Allocate3DHardware(MainWindow, FullScreen, 0))) GameRunning = 1;
   TRACE_CALL(GetTextureFormatInfo(&TextureFormat));

@@ -11,7 +11,6 @@ extern WindowHandle MainWindow;      // the main window; owner of the program's 
 extern AppHandle AppInstance;        // the instance, stored on WM_CREATE
 extern int32_t WindowActive;         // 1 while the window belongs to the active application
 extern int32_t FullScreen;           // 1 when the display runs full screen (hides the cursor)
-extern int32_t GlideBackEnd;         // 1: the Glide library draws; 0: the Direct3D implementation
 extern int32_t ExitCode;             // what WinMain returns: 0, or 100
 extern int32_t FrontEndEnabled;      // 1 from start-up on: the program runs through the front end
 extern int32_t QuitRequested;        // 1 once the window was asked to close: every loop leaves

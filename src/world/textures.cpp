@@ -6,16 +6,17 @@
 #include <cstring>
 
 #include "car/carmodels.h"
-#include "engine/glide.h"
-#include "engine/texcache.h"
-#include "platform/window/window.h"
 #include "core/bytes.h"
 #include "core/calltrace.h"
 #include "core/debuglog.h"
-#include "shell/entry.h"
 #include "core/files.h"
-#include "shell/gamestart.h"
 #include "core/memory.h"
+#include "engine/glide.h"
+#include "engine/glidewrap.h"
+#include "engine/texcache.h"
+#include "platform/window/window.h"
+#include "shell/entry.h"
+#include "shell/gamestart.h"
 #include "world/level.h"
 #include "world/map.h"
 

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/backend3d.h"
 #include "engine/d3d/d3dglide.h"
 #include "engine/d3d/device.h"
 #include "engine/d3d/texmem.h"
 #include "engine/glide.h"
 #include "engine/glideload.h"
+#include "engine/glidewrap.h"
 #include "frontend/config.h"
 #include "support/engine_fakes.h"
 

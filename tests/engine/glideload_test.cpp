@@ -9,9 +9,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/backend3d.h"
 #include "engine/d3d/d3dglide.h"
 #include "engine/glide.h"
 #include "engine/glideload.h"
+#include "engine/glidewrap.h"
 #include "platform/glide/glidelib.h"
 #include "support/engine_fakes.h"
 #include "support/testing.h"

@@ -9,6 +9,7 @@
 
 #include "core/fastmaths.h"
 #include "core/maths.h"
+#include "engine/backend3d.h"
 #include "engine/polytables.h"
 #include "engine/renderers.h"
 #include "engine/screen3d.h"
@@ -35,7 +36,7 @@ class Screen : public ::testing::Test {
     InstallRecordingGlide();
     Screen3DWidth = 640;
     Screen3DHeight = 480;
-    GlideBackEnd = 1;
+    BackEndKind = DEVICE3D_GLIDE;
   }
   void TearDown() override { RestoreFpuMode(); }
 };
@@ -85,12 +86,12 @@ TEST_F(Screen, OpeningSendsTheStartStatesFullScreenAndWindowed) {
 }
 
 TEST_F(Screen, ThePolygonTablesFollowTheBackEnd) {
-  GlideBackEnd = 1;
+  BackEndKind = DEVICE3D_GLIDE;
   ASSERT_EQ(Allocate3DHardware(nullptr, 0, 0), 1);
   EXPECT_EQ(PolyRoutines, GlidePolyTable);
   EXPECT_EQ(PolyRoutinesNearClip, GlidePolyTableNearClip);
   EXPECT_EQ(PolyRoutinesFarClip, GlidePolyTableFarClip);
-  GlideBackEnd = 0;
+  BackEndKind = DEVICE3D_DIRECT3D;
   ASSERT_EQ(Allocate3DHardware(nullptr, 0, 0), 1);
   EXPECT_EQ(PolyRoutines, D3DPolyTable);
   EXPECT_EQ(PolyRoutinesNearClip, D3DPolyTableNearClip);
@@ -384,48 +385,6 @@ TEST_F(Screen, SetTexturePaletteDownloadsLoadedSlotsOnlyWhenTheyChange) {
     EXPECT_EQ(CurrentPalette, 2) << slot;
   }
   EXPECT_TRUE(TakeCalls().empty());
-}
-
-TEST_F(Screen, Draw2DLineScalesTheVirtualScreenAndLeavesTheCachesToBeSentAgain) {
-  struct Case {
-    int32_t glide;
-    float view_size;
-    float x0, y0, x1, y1;
-    float oow;
-  };
-  const Case cases[] = {
-      {1, 1.0f, 0, 0, 800, 600, 1.0f},
-      {0, 1.0f, 0, 0, 800, 600, 1.0f / 64.0f},
-      {1, 0.5f, 200, 150, 600, 450, 1.0f},
-  };
-  Screen3DWidth = 800;
-  Screen3DHeight = 600;
-  for (const Case& c : cases) {
-    GlideBackEnd = c.glide;
-    ViewSize = c.view_size;
-    CurrentColorCombine = -1;
-    CurrentBlendMode = 0xFF;
-    Draw2DLine(0.0f, 0.0f, 640.0f, 480.0f, 0x123456);
-    EXPECT_EQ(TakeCalls(), (Calls{Call("grColorCombine", {1, 0, 0, 2, 0}), Call("grAlphaBlendFunction", {4, 0, 4, 0}),
-                                  Call("grDrawLine", {c.x0, c.y0, c.x1, c.y1})}));
-    for (const GrVertex& v : Recording().line) {
-      EXPECT_EQ(v.r, 18.0f);
-      EXPECT_EQ(v.g, 52.0f);
-      EXPECT_EQ(v.b, 86.0f);
-      EXPECT_EQ(v.oow, c.oow);
-      EXPECT_EQ(v.z, 0.0f);
-      EXPECT_EQ(v.tmuvtx[0].sow, 0.0f);
-    }
-    EXPECT_EQ(CurrentColorCombine, -1);
-    EXPECT_EQ(CurrentBlendMode, 0xFF);
-  }
-  // States already in place are not sent again.
-  CurrentColorCombine = 0;
-  CurrentBlendMode = 0;
-  Draw2DLine(0.0f, 0.0f, 1.0f, 1.0f, 0);
-  Calls calls = TakeCalls();
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].rfind("grDrawLine", 0), 0u);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "core/fastmaths.h"
+#include "engine/backend3d.h"
 #include "engine/glide.h"
+#include "engine/glidewrap.h"
 #include "engine/screen3d.h"
 #include "shell/entry.h"
 #include "shell/gamestart.h"
@@ -20,7 +22,6 @@ class ScreenOnDevice : public ::testing::Test {
     ASSERT_EQ(InitWindow(GetProgramInstance(), SW_SHOWNORMAL), 1);
     Select3DDevice(0, 0, 0);
     ASSERT_EQ(IsDirect3DActive(), 1);
-    GlideBackEnd = 0;
     ASSERT_EQ(Init3DHardware(), 1);
   }
   void TearDown() override {

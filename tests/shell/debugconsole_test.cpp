@@ -11,13 +11,15 @@
 #include <vector>
 
 #include "core/debuglog.h"
-#include "shell/debugconsole.h"
+#include "engine/backend3d.h"
 #include "engine/d3d/device.h"
 #include "engine/glide.h"
+#include "engine/glidewrap.h"
 #include "engine/screen3d.h"
 #include "frontend/config.h"
 #include "platform/display/ddraw.h"
 #include "platform/timers/clock.h"
+#include "shell/debugconsole.h"
 #include "support/testing.h"
 
 namespace {

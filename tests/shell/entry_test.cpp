@@ -22,6 +22,7 @@
 #include "datakit/config.h"
 #include "datakit/demo.h"
 #include "datakit/langtext.h"
+#include "engine/backend3d.h"
 #include "engine/glide.h"
 #include "engine/screen3d.h"
 #include "frontend/cheats.h"

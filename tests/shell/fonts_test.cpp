@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/backend3d.h"
 #include "engine/screen3d.h"
 #include "engine/texcache.h"
 #include "font_fixture.h"
@@ -195,7 +196,7 @@ TEST_F(Fonts3D, MappedDigitsDrawTheBigFontsDigitGlyphs) {
 
 TEST_F(Fonts3D, QuadsInsetHalfATexelAndScaleOnDirect3D) {
   for (int32_t glide : {1, 0}) {
-    GlideBackEnd = glide;
+    BackEndKind = glide ? DEVICE3D_GLIDE : DEVICE3D_DIRECT3D;
     const float k = glide ? 1.0f : 1.0f / 64.0f;
     SetFontColour(10, 20, 30);
     std::vector<GlideCall> quads = Draw("A", 100, 50);

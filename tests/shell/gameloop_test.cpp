@@ -20,6 +20,7 @@
 #include "car/physics.h"
 #include "core/debuglog.h"
 #include "core/random.h"
+#include "engine/backend3d.h"
 #include "engine/glide.h"
 #include "engine/screen3d.h"
 #include "frontend/config.h"

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "engine/backend3d.h"
 #include "engine/texcache.h"
 #include "shell/draw2d.h"
 #include "shell/entry.h"
 #include "support/glide_recorder.h"
+#include "support/screen_fakes.h"
 #include "world/textures.h"
 
 using namespace draw2d_test;
@@ -142,7 +146,7 @@ TEST_F(Primitives, RectangleTrianglesAndCornerColours) {
        {tl, br, tr}},
   };
   for (const Row& row : rows) {
-    GlideBackEnd = row.glide;
+    BackEndKind = row.glide ? DEVICE3D_GLIDE : DEVICE3D_DIRECT3D;
     ClearCalls();
     row.draw();
     std::vector<GlideCall> tris = CallsNamed("guDrawTriangleWithClip");
@@ -180,7 +184,7 @@ TEST_F(Primitives, SpriteVerticesInsetHalfATexelAndScaleOnDirect3D) {
   };
   const float s[4] = {16.5f, 25.5f, 25.5f, 16.5f}, t[4] = {32.5f, 32.5f, 51.5f, 51.5f};
   for (const Row& row : rows) {
-    GlideBackEnd = row.glide;
+    BackEndKind = row.glide ? DEVICE3D_GLIDE : DEVICE3D_DIRECT3D;
     ClearCalls();
     DrawSpriteRect(100, 50, row.scaleX, row.scaleY, &area, 10, 20, 30, 0);
     std::vector<GlideCall> tris = CallsNamed("guDrawTriangleWithClip");
@@ -224,6 +228,55 @@ TEST(ScaleToScreen, MapsTheVirtualScreenIntoTheView) {
     EXPECT_FLOAT_EQ(x, r.sx) << r.w << "x" << r.h << " view " << r.view << " (" << r.x << ", " << r.y << ")";
     EXPECT_FLOAT_EQ(y, r.sy) << r.w << "x" << r.h << " view " << r.view << " (" << r.x << ", " << r.y << ")";
   }
+}
+
+// --- lines -----------------------------------------------------------------------------
+
+class Lines : public ::testing::Test {
+ protected:
+  void SetUp() override { screen_test::InstallRecordingGlide(); }
+};
+
+TEST_F(Lines, ScaleTheVirtualScreenAndLeaveTheCachesToBeSentAgain) {
+  struct Case {
+    int32_t glide;
+    float view_size;
+    float x0, y0, x1, y1;
+    float oow;
+  };
+  const Case cases[] = {
+      {1, 1.0f, 0, 0, 800, 600, 1.0f},
+      {0, 1.0f, 0, 0, 800, 600, 1.0f / 64.0f},
+      {1, 0.5f, 200, 150, 600, 450, 1.0f},
+  };
+  Screen3DWidth = 800;
+  Screen3DHeight = 600;
+  for (const Case& c : cases) {
+    BackEndKind = c.glide ? DEVICE3D_GLIDE : DEVICE3D_DIRECT3D;
+    ViewSize = c.view_size;
+    CurrentColorCombine = -1;
+    CurrentBlendMode = 0xFF;
+    Draw2DLine(0.0f, 0.0f, 640.0f, 480.0f, 0x123456);
+    EXPECT_EQ(screen_test::TakeCalls(), (std::vector<std::string>{screen_test::Call("grColorCombine", {1, 0, 0, 2, 0}), screen_test::Call("grAlphaBlendFunction", {4, 0, 4, 0}),
+                                  screen_test::Call("grDrawLine", {c.x0, c.y0, c.x1, c.y1})}));
+    for (const GrVertex& v : screen_test::Recording().line) {
+      EXPECT_EQ(v.r, 18.0f);
+      EXPECT_EQ(v.g, 52.0f);
+      EXPECT_EQ(v.b, 86.0f);
+      EXPECT_EQ(v.oow, c.oow);
+      EXPECT_EQ(v.z, 0.0f);
+      EXPECT_EQ(v.tmuvtx[0].sow, 0.0f);
+    }
+    EXPECT_EQ(CurrentColorCombine, -1);
+    EXPECT_EQ(CurrentBlendMode, 0xFF);
+  }
+  // States already in place are not sent again.
+  CurrentColorCombine = 0;
+  CurrentBlendMode = 0;
+  Draw2DLine(0.0f, 0.0f, 1.0f, 1.0f, 0);
+  std::vector<std::string> calls = screen_test::TakeCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].rfind("grDrawLine", 0), 0u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/files.h"
+#include "engine/backend3d.h"
 #include "engine/glide.h"
 #include "engine/screen3d.h"
 #include "engine/texcache.h"

@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "core/memory.h"
+#include "engine/backend3d.h"
 #include "engine/d3d/device.h"
 #include "engine/glide.h"
+#include "engine/glidewrap.h"
 #include "frontend/config.h"
 #include "platform/display/ddraw.h"
 #include "platform/window/window.h"
@@ -224,7 +226,6 @@ TEST(Screenshot, TheDirect3DFrontBufferIsReadInItsOwnFormat) {
     ScreenDepth = depth;
     ASSERT_EQ(Select3DDevice(0, 0, 0), 1);
     ASSERT_EQ(IsDirect3DActive(), 1);
-    GlideBackEnd = 0;
     StartGlide();
     ASSERT_EQ(GlideTable.grSstWinOpen(window, GR_RESOLUTION_640x480, GR_REFRESH_60Hz, GR_COLORFORMAT_ARGB,
                                       GR_ORIGIN_UPPER_LEFT, 2, 1),
@@ -270,7 +271,7 @@ TEST(Screenshot, TheDirect3DFrontBufferIsReadInItsOwnFormat) {
 TEST(Screenshot, AWindowedDirect3DScreenIsReadFromUnderTheWindow) {
   ScreenDepth = 32;
   ASSERT_EQ(Select3DDevice(0, 0, 0), 1);
-  GlideBackEnd = 0;
+  ASSERT_EQ(IsDirect3DActive(), 1);
   StartGlide();
   WindowHandle window = OpenMainWindow(100, 50);
   ASSERT_NE(window, nullptr);

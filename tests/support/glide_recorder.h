@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend3d.h"
 #include "engine/glide.h"
 #include "engine/screen3d.h"
 #include "shell/entry.h"
@@ -100,11 +101,8 @@ inline void InstallGlideRecorder() {
 // the wrappers call through it) or the Direct3D back end (0).
 inline void UseRecordedScreen(int32_t glide, int32_t w, int32_t h) {
   InstallGlideRecorder();
-  GlideBackEnd = glide;
-  if (glide) {
-    BackEndActive = 1;
-    BackEndKind = DEVICE3D_GLIDE;
-  }
+  BackEndKind = glide ? DEVICE3D_GLIDE : DEVICE3D_DIRECT3D;
+  if (glide) BackEndActive = 1;
   Screen3DWidth = w;
   Screen3DHeight = h;
   ViewSize = 1.0f;

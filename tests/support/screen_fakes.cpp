@@ -1,3 +1,4 @@
+#include "engine/backend3d.h"
 #include "support/screen_fakes.h"
 
 #include <cstdio>

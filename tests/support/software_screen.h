@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "engine/backend3d.h"
 #include "engine/glide.h"
 #include "engine/screen3d.h"
 #include "engine/texcache.h"
@@ -25,7 +26,6 @@ inline void OpenSoftwareScreen(int32_t depth, int32_t no_eight_bit = 0) {
   ASSERT_EQ(InitWindow(GetProgramInstance(), SW_SHOWNORMAL), 1);
   Select3DDevice(0, no_eight_bit, 0);
   ASSERT_EQ(IsDirect3DActive(), 1);
-  GlideBackEnd = 0;
   ASSERT_EQ(Init3DHardware(), 1);
   ASSERT_EQ(Allocate3DHardware(MainWindow, 1, 0), 1);
   InitTextureCache();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "car/carmodels.h"
+#include "engine/glidewrap.h"
 #include "engine/texcache.h"
 #include "level_fixture.h"
 #include "world/map.h"

@@ -3,6 +3,7 @@
 #include "engine/d3d/d3dglide.h"
 #include "engine/d3d/device.h"
 #include "engine/d3d/texmem.h"
+#include "engine/glidewrap.h"
 
 D3DTLVERTEX VertexBuckets[VERTEX_BUCKETS][BUCKET_VERTICES] = {};
 int32_t BucketCounts[VERTEX_BUCKETS] = {};

@@ -6,10 +6,12 @@
 #include <new>
 
 #include "core/debuglog.h"
+#include "engine/backend3d.h"
 #include "engine/d3d/batching.h"
 #include "engine/d3d/d3dglide.h"
 #include "engine/d3d/renderstate.h"
 #include "engine/d3d/texmem.h"
+#include "engine/glidewrap.h"
 #include "frontend/config.h"
 
 int32_t D3DWindowOpen = 0;

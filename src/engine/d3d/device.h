@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/backend3d.h"
 #include "engine/glide.h"
 #include "platform/display/ddraw.h"
 

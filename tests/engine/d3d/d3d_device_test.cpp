@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "d3d_session.h"
+#include "engine/backend3d.h"
 #include "engine/d3d/device.h"
 #include "engine/glide.h"
 #include "support/engine_fakes.h"

@@ -7,11 +7,13 @@
 #include <cstring>
 
 #include "core/debuglog.h"
+#include "engine/backend3d.h"
 #include "engine/d3d/batching.h"
 #include "engine/d3d/d3dglide.h"
 #include "engine/d3d/device.h"
 #include "engine/d3d/texmem.h"
 #include "engine/glide.h"
+#include "engine/glidewrap.h"
 #include "frontend/config.h"
 #include "platform/window/window.h"
 #include "support/engine_fakes.h"

@@ -11,6 +11,7 @@
 #include "engine/d3d/batching.h"
 #include "engine/d3d/device.h"
 #include "engine/glide.h"
+#include "engine/glidewrap.h"
 
 using namespace d3d_test;
 

@@ -13,6 +13,7 @@
 #include "engine/d3d/device.h"
 #include "engine/d3d/renderstate.h"
 #include "engine/glide.h"
+#include "engine/glidewrap.h"
 #include "platform/window/window.h"
 #include "support/engine_fakes.h"
 

@@ -4,8 +4,10 @@
 
 #include <cstring>
 
+#include "engine/backend3d.h"
 #include "engine/d3d/batching.h"
 #include "engine/d3d/device.h"
+#include "engine/glidewrap.h"
 #include "frontend/config.h"
 #include "shell/draw2d.h"
 #include "support/engine_fakes.h"

@@ -12,6 +12,7 @@
 #include "engine/d3d/device.h"
 #include "engine/d3d/texmem.h"
 #include "engine/glide.h"
+#include "engine/glidewrap.h"
 #include "support/engine_fakes.h"
 
 using namespace d3d_test;
