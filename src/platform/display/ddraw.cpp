@@ -10,7 +10,6 @@
 #include "platform/backend.h"
 #include "platform/display/ddraw_present.h"
 #include "platform/raster/raster.h"
-#include "platform/window/window_backend.h"
 
 // --- identifiers --------------------------------------------------------------
 

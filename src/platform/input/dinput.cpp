@@ -10,7 +10,6 @@
 
 #include "platform/backend.h"
 #include "platform/input/dinput_backend.h"
-#include "platform/window/window_backend.h"
 
 struct PlatformInputObject {
   int open;

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/input/dinput_backend.h"
 #include "platform/window/window.h"
-#include "platform/window/window_backend.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/timers/clock.h"
 #include "platform/window/window.h"

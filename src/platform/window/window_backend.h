@@ -26,9 +26,6 @@ struct WindowBackend {
 const WindowBackend& SdlWindowBackend();
 const WindowBackend& HeadlessWindowBackend();
 
-// The open main window (null when none).
-WindowHandle OpenPlatformWindow();
-
 // A window-system event, turned into the messages window.h lists for it and
 // posted to the open window (nothing without one). Focus events that do not
 // change the focus post nothing.
