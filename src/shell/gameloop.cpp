@@ -38,6 +38,7 @@
 #include "shell/debugconsole.h"
 #include "shell/draw2d.h"
 #include "shell/entry.h"
+#include "shell/gameloop_testing.h"
 #include "shell/gamestart.h"
 #include "shell/input.h"
 #include "sound/cdaudio.h"

@@ -27,13 +27,6 @@ extern uint32_t TickBaseTime;    // timeGetTime at which the last counted whole 
 extern int32_t ElapsedTicks;     // sum of the tick counts WaitForGameTicks returned
 extern int32_t SinkCountdown;    // ticks left once the player's car has sunk
 
-// The clock the frame timer reads and how it waits: timeGetTime and SleepMs
-// unless a test sets its own.
-extern uint32_t (*GameClock)();
-extern void (*GameSleep)(uint32_t ms);
-// The logic tick a pass runs: UpdateGameTick unless a test wraps it.
-extern void (*GameTickFunction)();
-
 // One pass of the game loop.
 void RunGameFrame();
 // One logic tick; one render frame.

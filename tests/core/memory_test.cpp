@@ -8,6 +8,7 @@
 
 #include "core/memory.h"
 #include "platform/window/window.h"
+#include "platform/window/window_testing.h"
 
 namespace {
 

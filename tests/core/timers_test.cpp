@@ -16,8 +16,10 @@
 
 #include "core/timers.h"
 #include "platform/timers/clock.h"
+#include "platform/timers/clock_testing.h"
 #include "platform/timers/timers.h"
 #include "platform/timers/timers_backend.h"
+#include "platform/timers/timers_testing.h"
 #include "platform/window/window.h"
 #include "support/testing.h"
 

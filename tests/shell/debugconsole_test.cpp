@@ -19,6 +19,7 @@
 #include "frontend/config.h"
 #include "platform/display/ddraw.h"
 #include "platform/timers/clock.h"
+#include "platform/timers/clock_testing.h"
 #include "shell/debugconsole.h"
 #include "support/testing.h"
 

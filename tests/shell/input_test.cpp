@@ -12,6 +12,7 @@
 #include "car/physics.h"
 #include "frontend/config.h"
 #include "hud/pause.h"
+#include "platform/input/dinput_testing.h"
 #include "shell/entry.h"
 #include "shell/input.h"
 #include "support/input_testing.h"

@@ -7,7 +7,9 @@
 #include "engine/d3d/device.h"
 #include "engine/glideload.h"
 #include "platform/glide/glidelib.h"
+#include "platform/glide/glidelib_testing.h"
 #include "platform/window/window.h"
+#include "platform/window/window_testing.h"
 
 namespace engine_test {
 

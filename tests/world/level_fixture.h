@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "core/calltrace.h"
+#include "core/memory.h"
 #include "datakit/level.h"
 #include "frontend/frontend.h"
 #include "mission/interview.h"
 #include "mission/mscript.h"
 #include "platform/window/window.h"
-#include "core/calltrace.h"
+#include "platform/window/window_testing.h"
 #include "shell/gamestart.h"
-#include "core/memory.h"
 #include "support/testing.h"
 #include "world/level.h"
 

@@ -1,4 +1,5 @@
 #include "platform/glide/glidelib.h"
+#include "platform/glide/glidelib_testing.h"
 
 #include <dlfcn.h>
 

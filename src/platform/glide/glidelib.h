@@ -16,11 +16,3 @@ void* FindGlideExport(GlideLibrary library, const char* name);
 
 // Unloads the library (null does nothing).
 void CloseGlideLibrary(GlideLibrary library);
-
-// Tests: a loader that stands in for the system's (null: the system's again).
-struct GlideLibraryLoader {
-  GlideLibrary (*open)(const char* name);
-  void* (*find)(GlideLibrary library, const char* name);
-  void (*close)(GlideLibrary library);
-};
-void SetGlideLibraryLoader(const GlideLibraryLoader* loader);

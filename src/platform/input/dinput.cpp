@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/input/dinput_backend.h"
+#include "platform/input/dinput_testing.h"
 
 struct PlatformInputObject {
   int open;

@@ -14,6 +14,7 @@
 
 #include "platform/backend.h"
 #include "platform/input/dinput_backend.h"
+#include "platform/input/dinput_testing.h"
 #include "platform/window/window.h"
 
 namespace {

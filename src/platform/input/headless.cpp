@@ -5,6 +5,7 @@
 
 #include "platform/input/dinput_backend.h"
 #include "platform/input/dinput_script.h"
+#include "platform/input/dinput_testing.h"
 
 namespace {
 

@@ -13,17 +13,8 @@ uint32_t timeGetTime();
 // Waits `ms` milliseconds (headless: moves the virtual clock on by `ms`).
 void SleepMs(uint32_t ms);
 
-// Headless: `listener` is called with the new time each time the virtual clock moves.
-void SetVirtualClockListener(void (*listener)(uint32_t now_ms));
-
 // Headless: moves the virtual clock on by `ms`; sdl: nothing.
 void AdvanceVirtualClock(uint32_t ms);
-
-// Headless, for tests: sets the virtual time (the listener is called).
-void SetVirtualClock(uint32_t now_ms);
-
-// Headless, for tests: how far each timeGetTime read moves the clock (default 1; 0 holds it).
-void SetVirtualClockStep(uint32_t ms_per_read);
 
 // The time of day (utc 1: UTC, 0: local time). headless: the virtual clock read as
 // the time since midnight, so that runs stay repeatable.

@@ -5,6 +5,7 @@
 
 #include "platform/headless.h"
 #include "platform/timers/clock.h"
+#include "platform/timers/clock_testing.h"
 #include "platform/timers/timers_backend.h"
 
 struct VirtualEvent {

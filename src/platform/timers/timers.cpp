@@ -4,6 +4,7 @@
 
 #include "platform/backend.h"
 #include "platform/timers/timers_backend.h"
+#include "platform/timers/timers_testing.h"
 
 // Resolution requests and the test hooks belong to the game thread.
 static int32_t g_periods_in_force = 0;

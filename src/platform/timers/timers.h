@@ -38,11 +38,3 @@ uint32_t timeSetEvent(uint32_t delay_ms, uint32_t resolution_ms, TimerEventProc 
 // On the sdl back end, when the event's procedure is running at that moment,
 // waits for it to return (except when called from the procedure itself).
 uint32_t timeKillEvent(uint32_t timer_id);
-
-// For tests: 1 makes every timeBeginPeriod fail, 0 ends that.
-void SetTimerPeriodFailure(int32_t fail);
-// For tests: the next `count` timeSetEvent calls fail and return 0.
-void FailNextTimerEvents(int32_t count);
-// For tests: `listener` hears each call of the four functions above, by name,
-// with its first argument (null: none).
-void SetTimerCallListener(void (*listener)(const char* call, uint32_t value));

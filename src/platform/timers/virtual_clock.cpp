@@ -5,6 +5,7 @@
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/timers/clock.h"
+#include "platform/timers/clock_testing.h"
 
 static std::atomic<uint32_t> g_now{0};
 static std::atomic<uint32_t> g_step{1};

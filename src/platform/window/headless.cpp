@@ -9,6 +9,7 @@
 #include "platform/timers/clock.h"
 #include "platform/window/window.h"
 #include "platform/window/window_backend.h"
+#include "platform/window/window_testing.h"
 
 struct ScriptedEvent {
   uint32_t at_ms;

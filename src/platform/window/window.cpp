@@ -13,6 +13,7 @@
 
 #include "platform/backend.h"
 #include "platform/window/window_backend.h"
+#include "platform/window/window_testing.h"
 
 struct PlatformWindow {
   int open;

@@ -137,9 +137,6 @@ enum : uint32_t { MB_OK = 0x0000, MB_ICONERROR = 0x0010, MB_ICONWARNING = 0x0030
 enum : int32_t { IDOK = 1 };
 int32_t ShowMessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t flags);
 
-// For tests: `listener` also receives every message box (null: none).
-void SetMessageBoxListener(void (*listener)(const char* caption, const char* text, uint32_t flags));
-
 // The game's texts are 8-bit (Latin-1); system dialogs want UTF-8.
 std::string Latin1ToUtf8(const char* text);
 
@@ -179,18 +176,3 @@ int32_t FatalFilterRunning();
 
 // Ends the process with `code` (standard streams flushed, exit handlers run).
 [[noreturn]] void EndProcess(uint32_t code);
-
-// Headless, for tests: window-system events delivered to the queue once the
-// virtual clock reaches `at_ms` (0: at the next peek), as the sdl back end
-// turns its window events into messages.
-enum WindowEventKind : int32_t {
-  WINDOW_EVENT_FOCUS_GAINED,  // WM_ACTIVATEAPP (1), then WM_ACTIVATE (WA_ACTIVE)
-  WINDOW_EVENT_FOCUS_LOST,    // WM_ACTIVATE (WA_INACTIVE), then WM_ACTIVATEAPP (0)
-  WINDOW_EVENT_MINIMISED,     // WM_ACTIVATE with the minimised word
-  WINDOW_EVENT_RESTORED,      // WM_ACTIVATE (WA_ACTIVE) when the window has the focus
-  WINDOW_EVENT_MOVED,         // WM_MOVE to (x, y)
-  WINDOW_EVENT_CLOSE,         // WM_CLOSE
-  WINDOW_EVENT_KEY_DOWN,      // WM_KEYDOWN (x: the key code; y 1: WM_SYSKEYDOWN)
-  WINDOW_EVENT_KEY_UP,        // WM_KEYUP (x: the key code; y 1: WM_SYSKEYUP)
-};
-void ScriptWindowEvent(uint32_t at_ms, WindowEventKind kind, int32_t x = 0, int32_t y = 0);

@@ -6,6 +6,18 @@
 
 #include "platform/window/window.h"
 
+// The window-system events a back end hands the window module.
+enum WindowEventKind : int32_t {
+  WINDOW_EVENT_FOCUS_GAINED,  // WM_ACTIVATEAPP (1), then WM_ACTIVATE (WA_ACTIVE)
+  WINDOW_EVENT_FOCUS_LOST,    // WM_ACTIVATE (WA_INACTIVE), then WM_ACTIVATEAPP (0)
+  WINDOW_EVENT_MINIMISED,     // WM_ACTIVATE with the minimised word
+  WINDOW_EVENT_RESTORED,      // WM_ACTIVATE (WA_ACTIVE) when the window has the focus
+  WINDOW_EVENT_MOVED,         // WM_MOVE to (x, y)
+  WINDOW_EVENT_CLOSE,         // WM_CLOSE
+  WINDOW_EVENT_KEY_DOWN,      // WM_KEYDOWN (x: the key code; y 1: WM_SYSKEYDOWN)
+  WINDOW_EVENT_KEY_UP,        // WM_KEYUP (x: the key code; y 1: WM_SYSKEYUP)
+};
+
 struct WindowBackend {
   int (*open_window)(const char* title, int32_t x, int32_t y, int32_t width, int32_t height);  // 1 or 0
   void (*show_window)(int visible);

@@ -16,6 +16,7 @@
 #include "engine/glidewrap.h"
 #include "frontend/config.h"
 #include "platform/window/window.h"
+#include "platform/window/window_testing.h"
 #include "support/engine_fakes.h"
 #include "support/testing.h"
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/input/dinput.h"
+#include "platform/input/dinput_testing.h"
 #include "support/input_testing.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/input/dinput.h"
+#include "platform/input/dinput_testing.h"
 #include "support/input_testing.h"
 #include "support/testing.h"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/window/window.h"
+#include "platform/window/window_testing.h"
 
 namespace {
 

@@ -11,7 +11,9 @@
 
 #include "platform/backend.h"
 #include "platform/timers/clock.h"
+#include "platform/timers/clock_testing.h"
 #include "platform/window/window.h"
+#include "platform/window/window_testing.h"
 
 namespace {
 
