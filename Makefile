@@ -20,10 +20,17 @@ run: release
 	@build/tavren-datakit demo build/demo
 	@cd build/demo && ../tavren
 
-test: deps
-	@cmake -S . -B build-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTAVREN_SANITIZE=ON >/dev/null
+# The sanitizer Debug suite, then the release configuration with the tests and
+# the benchmarks compiled (an -O2-only fault or warning shows here) and the
+# suite run again there.
+test:
+	@scripts/install-deps bench
+	@cmake -S . -B build-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTAVREN_TESTS=ON -DTAVREN_SANITIZE=ON >/dev/null
 	@cmake --build build-test -j $(JOBS)
 	@cd build-test && TAVREN_HEADLESS=1 ctest -j $(JOBS) --output-on-failure --no-tests=error
+	@cmake -S . -B build-release-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTAVREN_TESTS=ON -DTAVREN_BENCH=ON >/dev/null
+	@cmake --build build-release-test -j $(JOBS)
+	@cd build-release-test && TAVREN_HEADLESS=1 ctest -j $(JOBS) --output-on-failure --no-tests=error
 
 bench:
 	@scripts/install-deps bench
@@ -32,4 +39,4 @@ bench:
 	@cd build-bench && for b in bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
 clean:
-	rm -rf build build-test build-bench
+	rm -rf build build-test build-release-test build-bench
