@@ -29,6 +29,8 @@
 #include <vector>
 
 #include "platform/display/ddraw.h"
+#include "platform/display/ddraw_objects.h"
+#include "platform/display/ddraw_testing.h"
 
 namespace {
 
@@ -327,8 +329,8 @@ struct Ours {
 
   uint32_t Rgb(int x, int y) const {
     uint16_t p;
-    std::memcpy(&p, target->memory.data() + y * target->pitch + x * 2, 2);
-    return DDPixelToRgb(p, target->format);
+    std::memcpy(&p, Object(target)->memory.data() + y * Object(target)->pitch + x * 2, 2);
+    return DDPixelToRgb(p, Object(target)->format);
   }
 };
 

@@ -13,6 +13,8 @@
 #include "engine/glideload.h"
 #include "engine/glidewrap.h"
 #include "frontend/config.h"
+#include "platform/display/ddraw_objects.h"
+#include "platform/display/ddraw_testing.h"
 #include "support/engine_fakes.h"
 
 using namespace engine_test;
@@ -310,13 +312,13 @@ TEST_P(LockFrameBufferTest, GivesTheSurfaceMemoryAndItsLayout) {
   FrameBufferLock lock{};
   lock.size = sizeof(GrLfbInfo_t);
   ASSERT_EQ(LockFrameBuffer(c.buffer, &lock), 1);
-  EXPECT_EQ(lock.pointer, surface->memory.data());
-  EXPECT_EQ(lock.stride, static_cast<uint32_t>(surface->pitch));
+  EXPECT_EQ(lock.pointer, Object(surface)->memory.data());
+  EXPECT_EQ(lock.stride, static_cast<uint32_t>(Object(surface)->pitch));
   ExpectLockLayout(lock, c);
-  EXPECT_EQ(surface->locked, 1);
+  EXPECT_EQ(Object(surface)->locked, 1);
   EXPECT_EQ(UnlockFrameBuffer(c.buffer), 1);
-  EXPECT_EQ(surface->locked, 0);
-  EXPECT_EQ(D3DDevice->in_scene, 1);
+  EXPECT_EQ(Object(surface)->locked, 0);
+  EXPECT_EQ(Object(D3DDevice)->in_scene, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, LockFrameBufferTest,
@@ -337,7 +339,7 @@ TEST(Direct3DBackEnd, LockFrameBufferFailsForOtherBuffersAndUnreadableFormats) {
   DDTestFailCall(DD_CALL_GET_PIXEL_FORMAT);
   EXPECT_EQ(LockFrameBuffer(1, &lock), 0);
   // The lock was given back.
-  EXPECT_EQ(D3DRenderSurface->locked, 0);
+  EXPECT_EQ(Object(D3DRenderSurface)->locked, 0);
   DDTestClearFailures();
   EXPECT_EQ(LockFrameBuffer(1, &lock), 1);
   EXPECT_EQ(UnlockFrameBuffer(1), 1);

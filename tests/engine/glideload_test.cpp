@@ -14,6 +14,7 @@
 #include "engine/glide.h"
 #include "engine/glideload.h"
 #include "engine/glidewrap.h"
+#include "platform/display/ddraw_testing.h"
 #include "platform/glide/glidelib.h"
 #include "support/engine_fakes.h"
 #include "support/testing.h"

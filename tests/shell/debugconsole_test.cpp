@@ -18,6 +18,8 @@
 #include "engine/screen3d.h"
 #include "frontend/config.h"
 #include "platform/display/ddraw.h"
+#include "platform/display/ddraw_objects.h"
+#include "platform/display/ddraw_testing.h"
 #include "platform/timers/clock.h"
 #include "platform/timers/clock_testing.h"
 #include "shell/debugconsole.h"
@@ -310,15 +312,15 @@ TEST(DebugConsoleOnTheDevice, DrawsInTheBackBuffersOwnLayout) {
     IDirectDrawSurface4* back = D3DRenderSurface;
     ASSERT_NE(back, nullptr);
     const int32_t bytes = d.bits / 8;
-    ASSERT_EQ(back->pitch, 640 * bytes + 12);
-    std::fill(back->memory.begin(), back->memory.end(), uint8_t{0x5A});
-    std::vector<uint8_t> expected = back->memory;
+    ASSERT_EQ(Object(back)->pitch, 640 * bytes + 12);
+    std::fill(Object(back)->memory.begin(), Object(back)->memory.end(), uint8_t{0x5A});
+    std::vector<uint8_t> expected = Object(back)->memory;
     auto paint = [&](int cx, int cy, int glyph, uint32_t pixel) {
       for (int r = 0; r < 8; ++r)
         for (int b = 0; b < 8; ++b) {
           const int x = cx * 8 + b, y = cy * 8 + r;
           if ((DebugFont[glyph][r] & (0x80 >> b)) && x < 640 && y < 480)
-            std::memcpy(&expected[static_cast<size_t>(y) * back->pitch + x * bytes], &pixel, bytes);
+            std::memcpy(&expected[static_cast<size_t>(y) * Object(back)->pitch + x * bytes], &pixel, bytes);
         }
     };
     auto queue = [](int column, int row, uint16_t colour, const char* text) {
@@ -335,7 +337,7 @@ TEST(DebugConsoleOnTheDevice, DrawsInTheBackBuffersOwnLayout) {
     paint(3, 2, '#', d.dim);
     DrawDebugTextList();
     int wrong = 0;
-    for (size_t i = 0; i < expected.size(); ++i) wrong += back->memory[i] != expected[i];
+    for (size_t i = 0; i < expected.size(); ++i) wrong += Object(back)->memory[i] != expected[i];
     EXPECT_EQ(wrong, 0);
     GlideTable.grSstWinClose();
     Free3DDevices();

@@ -14,7 +14,7 @@
 #include "engine/screen3d.h"
 #include "engine/texcache.h"
 #include "frontend/config.h"
-#include "platform/display/ddraw_present.h"
+#include "platform/display/ddraw_testing.h"
 #include "platform/raster/raster.h"
 #include "shell/draw2d.h"
 #include "shell/entry.h"
@@ -45,7 +45,7 @@ class Scene : public ::testing::TestWithParam<int32_t> {
   Rgb Shown(int32_t x, int32_t y) {
     if (shown_.empty()) {
       int32_t w = 0, h = 0;
-      EXPECT_EQ(HeadlessReadFrame(&shown_, &w, &h), 1);
+      EXPECT_EQ(DDReadPresentedFrame(&shown_, &w, &h), 1);
       EXPECT_EQ(w, 640);
       EXPECT_EQ(h, 480);
     }

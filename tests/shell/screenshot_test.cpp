@@ -12,6 +12,8 @@
 #include "engine/glidewrap.h"
 #include "frontend/config.h"
 #include "platform/display/ddraw.h"
+#include "platform/display/ddraw_objects.h"
+#include "platform/display/ddraw_testing.h"
 #include "platform/window/window.h"
 #include "shell/draw2d.h"
 #include "shell/entry.h"
@@ -234,11 +236,11 @@ TEST(Screenshot, TheDirect3DFrontBufferIsReadInItsOwnFormat) {
     Screen3DHeight = 480;
     IDirectDrawSurface4* front = D3DPrimarySurface;
     ASSERT_NE(front, nullptr);
-    ASSERT_EQ(front->pitch, 640 * depth / 8 + 12) << depth;
+    ASSERT_EQ(Object(front)->pitch, 640 * depth / 8 + 12) << depth;
     // Row y, column x: red x & 255, green y & 255, blue 0x80 (as the surface stores them).
     for (int32_t y = 0; y < 480; ++y)
       for (int32_t x = 0; x < 640; ++x) {
-        uint8_t* p = front->memory.data() + y * front->pitch + x * (depth / 8);
+        uint8_t* p = Object(front)->memory.data() + y * Object(front)->pitch + x * (depth / 8);
         const uint32_t r = x & 255, g = y & 255, b = 0x80;
         if (depth == 16) {
           const uint16_t v = static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
@@ -282,13 +284,13 @@ TEST(Screenshot, AWindowedDirect3DScreenIsReadFromUnderTheWindow) {
   Screen3DHeight = 480;
   IDirectDrawSurface4* desktop = D3DPrimarySurface;
   ASSERT_NE(desktop, nullptr);
-  ASSERT_GE(desktop->width, 740);
-  ASSERT_GE(desktop->height, 530);
+  ASSERT_GE(Object(desktop)->width, 740);
+  ASSERT_GE(Object(desktop)->height, 530);
   // Desktop pixel (x, y) holds red x / 4, green y / 4.
-  for (int32_t y = 0; y < desktop->height; ++y)
-    for (int32_t x = 0; x < desktop->width; ++x) {
+  for (int32_t y = 0; y < Object(desktop)->height; ++y)
+    for (int32_t x = 0; x < Object(desktop)->width; ++x) {
       const uint32_t v = static_cast<uint32_t>(x / 4) << 16 | static_cast<uint32_t>(y / 4) << 8;
-      std::memcpy(desktop->memory.data() + y * desktop->pitch + x * 4, &v, 4);
+      std::memcpy(Object(desktop)->memory.data() + y * Object(desktop)->pitch + x * 4, &v, 4);
     }
   SaveScreenshot();
   std::vector<uint8_t> f = ReadFileBytes("PIC_0001.BMP");
@@ -302,7 +304,7 @@ TEST(Screenshot, AWindowedDirect3DScreenIsReadFromUnderTheWindow) {
     EXPECT_EQ(bottomRight[1], 529 / 4);
   }
   // A window partly off the desktop has no whole picture to give.
-  ASSERT_EQ(MoveWindow(window, desktop->width - 100, 0, 640, 480, 1), 1);
+  ASSERT_EQ(MoveWindow(window, Object(desktop)->width - 100, 0, 640, 480, 1), 1);
   SaveScreenshot();
   EXPECT_FALSE(FileExists("PIC_0002.BMP"));
   GlideTable.grSstWinClose();

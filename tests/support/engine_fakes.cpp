@@ -6,6 +6,7 @@
 
 #include "engine/d3d/device.h"
 #include "engine/glideload.h"
+#include "platform/display/ddraw_testing.h"
 #include "platform/glide/glidelib.h"
 #include "platform/glide/glidelib_testing.h"
 #include "platform/window/window.h"

@@ -9,6 +9,7 @@
 
 #include "engine/glide.h"
 #include "platform/display/ddraw.h"
+#include "platform/display/ddraw_testing.h"
 
 namespace engine_test {
 

@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "platform/backend.h"
+#include "platform/display/ddraw_objects.h"
 #include "platform/display/ddraw_present.h"
+#include "platform/display/ddraw_testing.h"
 #include "platform/raster/raster.h"
 
 // --- identifiers --------------------------------------------------------------
@@ -133,7 +135,7 @@ struct LayerState {
   bool adapters_set = false;
   std::vector<DDTestAdapter> adapters;
   // The display: a mode set by the exclusive owner, else the desktop.
-  IDirectDraw4* exclusive_owner = nullptr;
+  DDDirectDraw* exclusive_owner = nullptr;
   int32_t mode_set = 0;
   int32_t mode_width = 0, mode_height = 0, mode_bits = 0;
   FailSwitch fail[DD_CALL_COUNT] = {};
@@ -142,7 +144,7 @@ struct LayerState {
   int32_t pitch_padding = 0;
   DDStats stats = {};
   int32_t live = 0;
-  std::vector<IDirectDrawSurface4*> surfaces;
+  std::vector<DDSurface*> surfaces;
 };
 
 LayerState& Layer() {
@@ -219,7 +221,7 @@ void DisplayMode(int32_t adapter, int32_t* w, int32_t* h, DDPIXELFORMAT* format)
   *format = a != nullptr ? a->desktop_format : PixelFormatX8R8G8B8();
 }
 
-void LeaveExclusive(IDirectDraw4* dd) {
+void LeaveExclusive(DDDirectDraw* dd) {
   LayerState& s = Layer();
   if (s.exclusive_owner != dd) return;
   s.exclusive_owner = nullptr;
@@ -296,8 +298,8 @@ int32_t BytesPerPixel(const DDPIXELFORMAT& f) {
   return static_cast<int32_t>(f.dwRGBBitCount / 8);
 }
 
-IDirectDrawSurface4* MakeSurface(int32_t w, int32_t h, const DDPIXELFORMAT& format, uint32_t caps, uint32_t caps2) {
-  auto* s = new IDirectDrawSurface4();
+DDSurface* MakeSurface(int32_t w, int32_t h, const DDPIXELFORMAT& format, uint32_t caps, uint32_t caps2) {
+  auto* s = new DDSurface();
   s->caps = caps;
   s->caps2 = caps2;
   s->width = w;
@@ -343,16 +345,16 @@ bool Intersect(RECT* r, const RECT& clip) {
   return r->left < r->right && r->top < r->bottom;
 }
 
-RECT WholeSurface(const IDirectDrawSurface4* s) { return RECT{0, 0, s->width, s->height}; }
+RECT WholeSurface(const DDSurface* s) { return RECT{0, 0, s->width, s->height}; }
 
 // A rectangle that is not empty and lies wholly on the surface.
-bool InsideSurface(const RECT& r, const IDirectDrawSurface4* s) {
+bool InsideSurface(const RECT& r, const DDSurface* s) {
   return r.left >= 0 && r.top >= 0 && r.right <= s->width && r.bottom <= s->height && r.left < r.right &&
          r.top < r.bottom;
 }
 
 // The window rectangle a primary with a clipper may be drawn in, in screen coordinates.
-bool ClipperWindowRect(const IDirectDrawSurface4* s, RECT* out) {
+bool ClipperWindowRect(const DDSurface* s, RECT* out) {
   if ((s->caps & DDSCAPS_PRIMARYSURFACE) == 0 || s->clipper == nullptr || s->clipper->window == nullptr)
     return false;
   RECT client{};
@@ -372,7 +374,7 @@ void StorePixel(uint8_t* p, int32_t bytes, uint32_t value) {
 }
 
 // The first row of the rectangle pixel by pixel, the others copied from it.
-void FillRect(IDirectDrawSurface4* s, const RECT& r, uint32_t value) {
+void FillRect(DDSurface* s, const RECT& r, uint32_t value) {
   const int32_t bpp = s->bytes_per_pixel;
   const size_t bytes = static_cast<size_t>(r.right - r.left) * static_cast<size_t>(bpp);
   uint8_t* first = PixelAt(s, r.left, r.top);
@@ -381,13 +383,13 @@ void FillRect(IDirectDrawSurface4* s, const RECT& r, uint32_t value) {
   ++s->version;
 }
 
-void FillDepth(IDirectDrawSurface4* s, const RECT& r, float z) {
+void FillDepth(DDSurface* s, const RECT& r, float z) {
   uint32_t bits = 0;
   std::memcpy(&bits, &z, 4);
   FillRect(s, r, bits);
 }
 
-void PresentRect(const IDirectDrawSurface4* s, RECT r) {
+void PresentRect(const DDSurface* s, RECT r) {
   if (!Intersect(&r, WholeSurface(s))) return;
   DDFrame frame{};
   frame.pixels = PixelAt(s, r.left, r.top);
@@ -401,7 +403,7 @@ void PresentRect(const IDirectDrawSurface4* s, RECT r) {
 
 // What the player sees of a primary: the whole front buffer of a flip chain,
 // or the window's part of a windowed primary.
-void PresentPrimary(const IDirectDrawSurface4* s) {
+void PresentPrimary(const DDSurface* s) {
   RECT r = WholeSurface(s);
   if (s->chain.empty()) {
     RECT window{};
@@ -439,41 +441,41 @@ HRESULT DirectDrawCreate(GUID* guid, IDirectDraw** out, void* /*outer*/) {
     if (guid == nullptr ? a.is_default != 0 : (!a.is_default && a.guid == *guid)) found = static_cast<int32_t>(i);
   }
   if (found < 0) return DDERR_INVALIDDIRECTDRAWGUID;
-  auto* dd = new IDirectDraw4();
+  auto* dd = new DDDirectDraw();
   dd->adapter = found;
   Born();
   *out = dd;
   return DD_OK;
 }
 
-// --- IDirectDraw4 -----------------------------------------------------------------------
+// --- DDDirectDraw -----------------------------------------------------------------------
 
-HRESULT IDirectDraw4::QueryInterface(REFIID iid, void** out) {
+HRESULT DDDirectDraw::QueryInterface(REFIID iid, void** out) {
   if (out == nullptr) return DDERR_INVALIDPARAMS;
   *out = nullptr;
   if (iid == IID_IDirectDraw4) {
     if (CallFails(DD_CALL_QUERY_DIRECTDRAW4)) return DDERR_NOINTERFACE;
     AddRef();
-    *out = this;
+    *out = static_cast<IDirectDraw4*>(this);
     return DD_OK;
   }
   if (iid == IID_IDirect3D3) {
     if (CallFails(DD_CALL_QUERY_DIRECT3D3)) return DDERR_NOINTERFACE;
-    *out = ShareFace(d3d, this, &IDirect3D3::ddraw);
+    *out = static_cast<IDirect3D3*>(ShareFace(d3d, this, &DDDirect3D::ddraw));
     return DD_OK;
   }
   return DDERR_NOINTERFACE;
 }
 
-uint32_t IDirectDraw4::AddRef() { return ++refs; }
+uint32_t DDDirectDraw::AddRef() { return ++refs; }
 
-uint32_t IDirectDraw4::Release() {
+uint32_t DDDirectDraw::Release() {
   if (--refs > 0) return refs;
   LeaveExclusive(this);
   return Destroy(this);
 }
 
-HRESULT IDirectDraw4::SetCooperativeLevel(WindowHandle w, uint32_t flags) {
+HRESULT DDDirectDraw::SetCooperativeLevel(WindowHandle w, uint32_t flags) {
   if (CallFails(DD_CALL_SET_COOPERATIVE_LEVEL)) return DDERR_GENERIC;
   LayerState& s = Layer();
   if (flags == DDSCL_NORMAL) {
@@ -489,7 +491,7 @@ HRESULT IDirectDraw4::SetCooperativeLevel(WindowHandle w, uint32_t flags) {
   return DD_OK;
 }
 
-HRESULT IDirectDraw4::GetCaps(DDCAPS* hardware, DDCAPS* emulation) {
+HRESULT DDDirectDraw::GetCaps(DDCAPS* hardware, DDCAPS* emulation) {
   if (CallFails(DD_CALL_GET_CAPS)) return DDERR_GENERIC;
   if ((hardware != nullptr && hardware->dwSize != sizeof(DDCAPS)) ||
       (emulation != nullptr && emulation->dwSize != sizeof(DDCAPS)))
@@ -507,7 +509,7 @@ HRESULT IDirectDraw4::GetCaps(DDCAPS* hardware, DDCAPS* emulation) {
   return DD_OK;
 }
 
-HRESULT IDirectDraw4::GetDisplayMode(DDSURFACEDESC2* desc) {
+HRESULT DDDirectDraw::GetDisplayMode(DDSURFACEDESC2* desc) {
   if (CallFails(DD_CALL_GET_DISPLAY_MODE)) return DDERR_GENERIC;
   if (desc == nullptr) return DDERR_INVALIDPARAMS;
   int32_t w = 0, h = 0;
@@ -522,7 +524,7 @@ HRESULT IDirectDraw4::GetDisplayMode(DDSURFACEDESC2* desc) {
   return DD_OK;
 }
 
-HRESULT IDirectDraw4::SetDisplayMode(uint32_t width, uint32_t height, uint32_t bits, uint32_t, uint32_t) {
+HRESULT DDDirectDraw::SetDisplayMode(uint32_t width, uint32_t height, uint32_t bits, uint32_t, uint32_t) {
   if (CallFails(DD_CALL_SET_DISPLAY_MODE)) return DDERR_GENERIC;
   LayerState& s = Layer();
   if (s.exclusive_owner != this) return DDERR_NOEXCLUSIVEMODE;
@@ -542,13 +544,13 @@ HRESULT IDirectDraw4::SetDisplayMode(uint32_t width, uint32_t height, uint32_t b
   return DD_OK;
 }
 
-HRESULT IDirectDraw4::RestoreDisplayMode() {
+HRESULT DDDirectDraw::RestoreDisplayMode() {
   LayerState& s = Layer();
   if (s.exclusive_owner == this) s.mode_set = 0;
   return DD_OK;
 }
 
-HRESULT IDirectDraw4::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** out, void* /*outer*/) {
+HRESULT DDDirectDraw::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** out, void* /*outer*/) {
   if (out == nullptr || desc == nullptr) return DDERR_INVALIDPARAMS;
   *out = nullptr;
   if ((desc->dwFlags & DDSD_CAPS) == 0) return DDERR_INVALIDPARAMS;
@@ -574,7 +576,7 @@ HRESULT IDirectDraw4::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** 
     if ((caps & DDSCAPS_COMPLEX) == 0 || (desc->dwFlags & DDSD_BACKBUFFERCOUNT) == 0 ||
         desc->dwBackBufferCount < 1 || desc->dwBackBufferCount > 3)
       return DDERR_INVALIDPARAMS;
-    IDirectDrawSurface4* front = MakeSurface(w, h, format, caps | DDSCAPS_FRONTBUFFER | DDSCAPS_VIDEOMEMORY, 0);
+    DDSurface* front = MakeSurface(w, h, format, caps | DDSCAPS_FRONTBUFFER | DDSCAPS_VIDEOMEMORY, 0);
     for (uint32_t i = 0; i < desc->dwBackBufferCount; ++i) {
       uint32_t back_caps = (caps & ~(DDSCAPS_PRIMARYSURFACE | DDSCAPS_FRONTBUFFER)) | DDSCAPS_VIDEOMEMORY |
                            (i == 0 ? static_cast<uint32_t>(DDSCAPS_BACKBUFFER) : 0u);
@@ -608,53 +610,53 @@ HRESULT IDirectDraw4::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** 
   return DD_OK;
 }
 
-HRESULT IDirectDraw4::CreateClipper(uint32_t, IDirectDrawClipper** out, void*) {
+HRESULT DDDirectDraw::CreateClipper(uint32_t, IDirectDrawClipper** out, void*) {
   if (out == nullptr) return DDERR_INVALIDPARAMS;
   *out = nullptr;
   if (CallFails(DD_CALL_CREATE_CLIPPER)) return DDERR_GENERIC;
-  *out = new IDirectDrawClipper();
+  *out = new DDClipper();
   Born();
   return DD_OK;
 }
 
-HRESULT IDirectDraw4::CreatePalette(uint32_t flags, PALETTEENTRY* entries, IDirectDrawPalette** out, void*) {
+HRESULT DDDirectDraw::CreatePalette(uint32_t flags, PALETTEENTRY* entries, IDirectDrawPalette** out, void*) {
   if (out == nullptr) return DDERR_INVALIDPARAMS;
   *out = nullptr;
   if (CallFails(DD_CALL_CREATE_PALETTE)) return DDERR_GENERIC;
   if (!PaletteOffered(adapter)) return DDERR_UNSUPPORTED;
   if ((flags & DDPCAPS_8BIT) == 0) return DDERR_INVALIDPARAMS;
-  auto* p = new IDirectDrawPalette();
+  auto* p = new DDPalette();
   Born();
   if (entries != nullptr) std::memcpy(p->entries, entries, sizeof p->entries);
   *out = p;
   return DD_OK;
 }
 
-// --- IDirectDrawSurface4 ------------------------------------------------------------------
+// --- DDSurface ------------------------------------------------------------------
 
-uint32_t IDirectDrawSurface4::AddRef() { return ++refs; }
+uint32_t DDSurface::AddRef() { return ++refs; }
 
-uint32_t IDirectDrawSurface4::Release() {
+uint32_t DDSurface::Release() {
   if (--refs > 0) return refs;
-  for (IDirectDrawSurface4*& back : chain) ReleaseHeld(back);
+  for (DDSurface*& back : chain) ReleaseHeld(back);
   ReleaseHeld(depth);
   ReleaseHeld(clipper);
   ReleaseHeld(palette);
-  std::vector<IDirectDrawSurface4*>& all = Layer().surfaces;
+  std::vector<DDSurface*>& all = Layer().surfaces;
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
   return Destroy(this);
 }
 
-HRESULT IDirectDrawSurface4::QueryInterface(REFIID iid, void** out) {
+HRESULT DDSurface::QueryInterface(REFIID iid, void** out) {
   if (out == nullptr) return DDERR_INVALIDPARAMS;
   *out = nullptr;
   if (!(iid == IID_IDirect3DTexture2) || (caps & DDSCAPS_TEXTURE) == 0) return DDERR_NOINTERFACE;
   if (CallFails(DD_CALL_QUERY_TEXTURE)) return DDERR_NOINTERFACE;
-  *out = ShareFace(texture, this, &IDirect3DTexture2::surface);
+  *out = static_cast<IDirect3DTexture2*>(ShareFace(texture, this, &DDTexture::surface));
   return DD_OK;
 }
 
-static void Describe(const IDirectDrawSurface4& s, DDSURFACEDESC2* desc) {
+static void Describe(const DDSurface& s, DDSURFACEDESC2* desc) {
   desc->dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
   desc->dwWidth = static_cast<uint32_t>(s.width);
   desc->dwHeight = static_cast<uint32_t>(s.height);
@@ -666,7 +668,7 @@ static void Describe(const IDirectDrawSurface4& s, DDSURFACEDESC2* desc) {
   desc->lpSurface = nullptr;
 }
 
-HRESULT IDirectDrawSurface4::Lock(RECT* rect, DDSURFACEDESC2* desc, uint32_t, void*) {
+HRESULT DDSurface::Lock(RECT* rect, DDSURFACEDESC2* desc, uint32_t, void*) {
   if (CallFails(DD_CALL_LOCK)) return DDERR_GENERIC;
   if (desc == nullptr) return DDERR_INVALIDPARAMS;
   if (lost) return DDERR_SURFACELOST;
@@ -681,13 +683,13 @@ HRESULT IDirectDrawSurface4::Lock(RECT* rect, DDSURFACEDESC2* desc, uint32_t, vo
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface4::Unlock(RECT*) {
+HRESULT DDSurface::Unlock(RECT*) {
   if (!locked) return DDERR_NOTLOCKED;
   locked = 0;
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface4::GetPixelFormat(DDPIXELFORMAT* out) {
+HRESULT DDSurface::GetPixelFormat(DDPIXELFORMAT* out) {
   if (CallFails(DD_CALL_GET_PIXEL_FORMAT)) return DDERR_GENERIC;
   if (out == nullptr) return DDERR_INVALIDPARAMS;
   *out = format;
@@ -695,18 +697,18 @@ HRESULT IDirectDrawSurface4::GetPixelFormat(DDPIXELFORMAT* out) {
 }
 
 
-HRESULT IDirectDrawSurface4::GetSurfaceDesc(DDSURFACEDESC2* desc) {
+HRESULT DDSurface::GetSurfaceDesc(DDSURFACEDESC2* desc) {
   if (CallFails(DD_CALL_GET_SURFACE_DESC)) return DDERR_GENERIC;
   if (desc == nullptr) return DDERR_INVALIDPARAMS;
   Describe(*this, desc);
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface4::GetAttachedSurface(DDSCAPS2* wanted, IDirectDrawSurface4** out) {
+HRESULT DDSurface::GetAttachedSurface(DDSCAPS2* wanted, IDirectDrawSurface4** out) {
   if (out == nullptr || wanted == nullptr) return DDERR_INVALIDPARAMS;
   *out = nullptr;
   if (CallFails(DD_CALL_GET_ATTACHED_SURFACE)) return DDERR_GENERIC;
-  IDirectDrawSurface4* found = nullptr;
+  DDSurface* found = nullptr;
   if ((wanted->dwCaps & DDSCAPS_BACKBUFFER) && !chain.empty()) found = chain.front();
   if ((wanted->dwCaps & DDSCAPS_ZBUFFER) && depth != nullptr) found = depth;
   if (found == nullptr) return DDERR_NOTFOUND;
@@ -715,7 +717,7 @@ HRESULT IDirectDrawSurface4::GetAttachedSurface(DDSCAPS2* wanted, IDirectDrawSur
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface4::AddAttachedSurface(IDirectDrawSurface4* surface) {
+HRESULT DDSurface::AddAttachedSurface(DDSurface* surface) {
   if (CallFails(DD_CALL_ADD_ATTACHED_SURFACE)) return DDERR_GENERIC;
   if (surface == nullptr || surface == this) return DDERR_INVALIDPARAMS;
   if ((surface->caps & DDSCAPS_ZBUFFER) == 0 || (caps & DDSCAPS_ZBUFFER) != 0 || depth != nullptr ||
@@ -725,7 +727,7 @@ HRESULT IDirectDrawSurface4::AddAttachedSurface(IDirectDrawSurface4* surface) {
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface4::Blt(RECT* dst, IDirectDrawSurface4* src, RECT* src_rect, uint32_t flags, DDBLTFX* fx) {
+HRESULT DDSurface::Blt(RECT* dst, DDSurface* src, RECT* src_rect, uint32_t flags, DDBLTFX* fx) {
   if (CallFails(DD_CALL_BLT)) return DDERR_GENERIC;
   if (lost || (src != nullptr && src->lost)) return DDERR_SURFACELOST;
   if (locked || (src != nullptr && src->locked)) return DDERR_SURFACEBUSY;
@@ -776,11 +778,11 @@ HRESULT IDirectDrawSurface4::Blt(RECT* dst, IDirectDrawSurface4* src, RECT* src_
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface4::Flip(IDirectDrawSurface4*, uint32_t) {
+HRESULT DDSurface::Flip(DDSurface*, uint32_t) {
   if (CallFails(DD_CALL_FLIP)) return DDERR_GENERIC;
   if (chain.empty()) return DDERR_NOTFLIPPABLE;
   bool any_lost = lost != 0, any_locked = locked != 0;
-  for (const IDirectDrawSurface4* b : chain) {
+  for (const DDSurface* b : chain) {
     any_lost = any_lost || b->lost;
     any_locked = any_locked || b->locked;
   }
@@ -793,19 +795,19 @@ HRESULT IDirectDrawSurface4::Flip(IDirectDrawSurface4*, uint32_t) {
   for (size_t i = 0; i + 1 < chain.size(); ++i) chain[i]->memory = std::move(chain[i + 1]->memory);
   chain.back()->memory = std::move(old_front);
   ++version;
-  for (IDirectDrawSurface4* b : chain) ++b->version;
+  for (DDSurface* b : chain) ++b->version;
   ++Layer().stats.flips;
   PresentPrimary(this);
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface4::SetClipper(IDirectDrawClipper* c) {
+HRESULT DDSurface::SetClipper(DDClipper* c) {
   if (CallFails(DD_CALL_SET_CLIPPER)) return DDERR_GENERIC;
   Hold(clipper, c);
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface4::SetPalette(IDirectDrawPalette* p) {
+HRESULT DDSurface::SetPalette(DDPalette* p) {
   if (CallFails(DD_CALL_SET_PALETTE)) return DDERR_GENERIC;
   if (p != nullptr && !IsPal8(format)) return DDERR_INVALIDPIXELFORMAT;
   Hold(palette, p);
@@ -813,58 +815,58 @@ HRESULT IDirectDrawSurface4::SetPalette(IDirectDrawPalette* p) {
   return DD_OK;
 }
 
-HRESULT IDirectDrawSurface4::IsLost() { return lost ? DDERR_SURFACELOST : DD_OK; }
+HRESULT DDSurface::IsLost() { return lost ? DDERR_SURFACELOST : DD_OK; }
 
-HRESULT IDirectDrawSurface4::Restore() {
+HRESULT DDSurface::Restore() {
   LayerState& s = Layer();
   ++s.stats.restores;
   if (!lost) return DD_OK;
   if (s.restore_result != DD_OK) return s.restore_result;
   lost = 0;
-  for (IDirectDrawSurface4* b : chain) b->lost = 0;  // a flip chain comes back whole
+  for (DDSurface* b : chain) b->lost = 0;  // a flip chain comes back whole
   return DD_OK;
 }
 
 // --- clipper and palette --------------------------------------------------------------------
 
-uint32_t IDirectDrawClipper::AddRef() { return ++refs; }
-uint32_t IDirectDrawClipper::Release() {
+uint32_t DDClipper::AddRef() { return ++refs; }
+uint32_t DDClipper::Release() {
   if (--refs > 0) return refs;
   return Destroy(this);
 }
-HRESULT IDirectDrawClipper::SetHWnd(uint32_t, WindowHandle w) {
+HRESULT DDClipper::SetHWnd(uint32_t, WindowHandle w) {
   window = w;
   return DD_OK;
 }
 
-uint32_t IDirectDrawPalette::AddRef() { return ++refs; }
-uint32_t IDirectDrawPalette::Release() {
+uint32_t DDPalette::AddRef() { return ++refs; }
+uint32_t DDPalette::Release() {
   if (--refs > 0) return refs;
   return Destroy(this);
 }
-HRESULT IDirectDrawPalette::SetEntries(uint32_t, uint32_t start, uint32_t count, const PALETTEENTRY* from) {
+HRESULT DDPalette::SetEntries(uint32_t, uint32_t start, uint32_t count, const PALETTEENTRY* from) {
   if (CallFails(DD_CALL_SET_ENTRIES)) return DDERR_GENERIC;
   if (from == nullptr || !PaletteRange(start, count)) return DDERR_INVALIDPARAMS;
   std::memcpy(entries + start, from, count * sizeof(PALETTEENTRY));
   ++version;
   return DD_OK;
 }
-HRESULT IDirectDrawPalette::GetEntries(uint32_t, uint32_t start, uint32_t count, PALETTEENTRY* to) {
+HRESULT DDPalette::GetEntries(uint32_t, uint32_t start, uint32_t count, PALETTEENTRY* to) {
   if (to == nullptr || !PaletteRange(start, count)) return DDERR_INVALIDPARAMS;
   std::memcpy(to, entries + start, count * sizeof(PALETTEENTRY));
   return DD_OK;
 }
 
-// --- IDirect3D3 ------------------------------------------------------------------------------------
+// --- DDDirect3D ------------------------------------------------------------------------------------
 
-uint32_t IDirect3D3::AddRef() { return ++refs; }
+uint32_t DDDirect3D::AddRef() { return ++refs; }
 
-uint32_t IDirect3D3::Release() {
+uint32_t DDDirect3D::Release() {
   if (--refs > 0) return refs;
-  return DestroyFace(this, ddraw, &IDirectDraw4::d3d);
+  return DestroyFace(this, ddraw, &DDDirectDraw::d3d);
 }
 
-HRESULT IDirect3D3::EnumDevices(LPD3DENUMDEVICESCALLBACK callback, void* context) {
+HRESULT DDDirect3D::EnumDevices(LPD3DENUMDEVICESCALLBACK callback, void* context) {
   if (CallFails(DD_CALL_ENUM_DEVICES)) return DDERR_GENERIC;
   if (callback == nullptr) return DDERR_INVALIDPARAMS;
   const DDTestAdapter* a = AdapterOf(ddraw->adapter);
@@ -892,14 +894,14 @@ static HRESULT EnumFormats(const std::vector<DDPIXELFORMAT>& formats, LPD3DENUMP
   return DD_OK;
 }
 
-HRESULT IDirect3D3::EnumZBufferFormats(REFIID device, LPD3DENUMPIXELFORMATSCALLBACK callback, void* context) {
+HRESULT DDDirect3D::EnumZBufferFormats(REFIID device, LPD3DENUMPIXELFORMATSCALLBACK callback, void* context) {
   if (CallFails(DD_CALL_ENUM_ZBUFFER_FORMATS)) return DDERR_GENERIC;
   const DDTestDevice* d = FindDevice(ddraw->adapter, device, nullptr);
   if (d == nullptr) return DDERR_INVALIDPARAMS;
   return EnumFormats(d->zbuffer_formats, callback, context);
 }
 
-HRESULT IDirect3D3::CreateDevice(REFIID device, IDirectDrawSurface4* target, IDirect3DDevice3** out, void*) {
+HRESULT DDDirect3D::CreateDevice(REFIID device, DDSurface* target, IDirect3DDevice3** out, void*) {
   if (out == nullptr) return DDERR_INVALIDPARAMS;
   *out = nullptr;
   if (CallFails(DD_CALL_CREATE_DEVICE)) return DDERR_GENERIC;
@@ -908,7 +910,7 @@ HRESULT IDirect3D3::CreateDevice(REFIID device, IDirectDrawSurface4* target, IDi
   if (target == nullptr || (target->caps & DDSCAPS_3DDEVICE) == 0 || !IsRenderTarget(target->format))
     return DDERR_INVALIDPARAMS;
   if (target->lost) return DDERR_SURFACELOST;
-  auto* dev = new IDirect3DDevice3();
+  auto* dev = new DDDevice();
   Born();
   dev->adapter = ddraw->adapter;
   dev->device = index;
@@ -947,41 +949,41 @@ HRESULT IDirect3D3::CreateDevice(REFIID device, IDirectDrawSurface4* target, IDi
   return DD_OK;
 }
 
-HRESULT IDirect3D3::CreateViewport(IDirect3DViewport3** out, void*) {
+HRESULT DDDirect3D::CreateViewport(IDirect3DViewport3** out, void*) {
   if (out == nullptr) return DDERR_INVALIDPARAMS;
   *out = nullptr;
   if (CallFails(DD_CALL_CREATE_VIEWPORT)) return DDERR_GENERIC;
-  *out = new IDirect3DViewport3();
+  *out = new DDViewport();
   Born();
   return DD_OK;
 }
 
-// --- IDirect3DDevice3 --------------------------------------------------------------------------------
+// --- DDDevice --------------------------------------------------------------------------------
 
-uint32_t IDirect3DDevice3::AddRef() { return ++refs; }
+uint32_t DDDevice::AddRef() { return ++refs; }
 
-uint32_t IDirect3DDevice3::Release() {
+uint32_t DDDevice::Release() {
   if (--refs > 0) return refs;
-  for (IDirect3DTexture2*& t : textures) ReleaseHeld(t);
-  for (IDirect3DViewport3*& v : viewports) {
+  for (DDTexture*& t : textures) ReleaseHeld(t);
+  for (DDViewport*& v : viewports) {
     if (v->device == this) v->device = nullptr;
     ReleaseHeld(v);
   }
   ReleaseHeld(target);
-  IDirect3D3* owner = d3d;
+  DDDirect3D* owner = d3d;
   Destroy(this);
   if (owner != nullptr) owner->Release();
   return 0;
 }
 
-HRESULT IDirect3DDevice3::EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, void* context) {
+HRESULT DDDevice::EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, void* context) {
   if (CallFails(DD_CALL_ENUM_TEXTURE_FORMATS)) return DDERR_GENERIC;
   const DDTestAdapter* a = AdapterOf(adapter);
   if (a == nullptr || device < 0 || device >= static_cast<int32_t>(a->devices.size())) return DDERR_GENERIC;
   return EnumFormats(a->devices[static_cast<size_t>(device)].texture_formats, callback, context);
 }
 
-HRESULT IDirect3DDevice3::AddViewport(IDirect3DViewport3* v) {
+HRESULT DDDevice::AddViewport(DDViewport* v) {
   if (CallFails(DD_CALL_ADD_VIEWPORT)) return DDERR_GENERIC;
   if (v == nullptr || v->device != nullptr) return DDERR_INVALIDPARAMS;
   v->AddRef();
@@ -990,7 +992,7 @@ HRESULT IDirect3DDevice3::AddViewport(IDirect3DViewport3* v) {
   return DD_OK;
 }
 
-HRESULT IDirect3DDevice3::DeleteViewport(IDirect3DViewport3* v) {
+HRESULT DDDevice::DeleteViewport(DDViewport* v) {
   auto it = std::find(viewports.begin(), viewports.end(), v);
   if (v == nullptr || it == viewports.end()) return DDERR_INVALIDPARAMS;
   viewports.erase(it);
@@ -1000,24 +1002,24 @@ HRESULT IDirect3DDevice3::DeleteViewport(IDirect3DViewport3* v) {
   return DD_OK;
 }
 
-HRESULT IDirect3DDevice3::SetCurrentViewport(IDirect3DViewport3* v) {
+HRESULT DDDevice::SetCurrentViewport(DDViewport* v) {
   if (v == nullptr || std::find(viewports.begin(), viewports.end(), v) == viewports.end())
     return DDERR_INVALIDPARAMS;
   viewport = v;
   return DD_OK;
 }
 
-HRESULT IDirect3DDevice3::BeginScene() {
+HRESULT DDDevice::BeginScene() {
   in_scene = 1;
   return D3D_OK;
 }
 
-HRESULT IDirect3DDevice3::EndScene() {
+HRESULT DDDevice::EndScene() {
   in_scene = 0;
   return D3D_OK;
 }
 
-HRESULT IDirect3DDevice3::SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) {
+HRESULT DDDevice::SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) {
   if (state >= D3D_RENDER_STATE_COUNT) return DDERR_INVALIDPARAMS;
   ++Layer().stats.render_state_changes;
   render_state[state] = value;
@@ -1030,33 +1032,33 @@ HRESULT IDirect3DDevice3::SetRenderState(D3DRENDERSTATETYPE state, uint32_t valu
   return D3D_OK;
 }
 
-HRESULT IDirect3DDevice3::GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value) {
+HRESULT DDDevice::GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value) {
   if (state >= D3D_RENDER_STATE_COUNT || value == nullptr) return DDERR_INVALIDPARAMS;
   *value = render_state[state];
   return D3D_OK;
 }
 
-HRESULT IDirect3DDevice3::SetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE state, uint32_t value) {
+HRESULT DDDevice::SetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE state, uint32_t value) {
   if (stage >= D3D_STAGE_COUNT || state >= D3D_STAGE_STATE_COUNT) return DDERR_INVALIDPARAMS;
   ++Layer().stats.stage_state_changes;
   stage_state[stage][state] = value;
   return D3D_OK;
 }
 
-HRESULT IDirect3DDevice3::GetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE state, uint32_t* value) {
+HRESULT DDDevice::GetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE state, uint32_t* value) {
   if (stage >= D3D_STAGE_COUNT || state >= D3D_STAGE_STATE_COUNT || value == nullptr) return DDERR_INVALIDPARAMS;
   *value = stage_state[stage][state];
   return D3D_OK;
 }
 
-HRESULT IDirect3DDevice3::SetTexture(uint32_t stage, IDirect3DTexture2* texture) {
+HRESULT DDDevice::SetTexture(uint32_t stage, DDTexture* texture) {
   if (stage >= D3D_STAGE_COUNT) return DDERR_INVALIDPARAMS;
   ++Layer().stats.set_texture_calls;
   Hold(textures[stage], texture);
   return D3D_OK;
 }
 
-HRESULT IDirect3DDevice3::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t fvf, void* vertices, uint32_t count,
+HRESULT DDDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t fvf, void* vertices, uint32_t count,
                                         uint32_t) {
   if (fvf != D3DFVF_TLVERTEX || (type != D3DPT_TRIANGLELIST && type != D3DPT_LINELIST)) return DDERR_INVALIDPARAMS;
   if (count > 0 && vertices == nullptr) return DDERR_INVALIDPARAMS;
@@ -1074,16 +1076,16 @@ HRESULT IDirect3DDevice3::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t fvf, voi
   return D3D_OK;
 }
 
-// --- IDirect3DViewport3 ----------------------------------------------------------------------------
+// --- DDViewport ----------------------------------------------------------------------------
 
-uint32_t IDirect3DViewport3::AddRef() { return ++refs; }
+uint32_t DDViewport::AddRef() { return ++refs; }
 
-uint32_t IDirect3DViewport3::Release() {
+uint32_t DDViewport::Release() {
   if (--refs > 0) return refs;
   return Destroy(this);
 }
 
-HRESULT IDirect3DViewport3::SetViewport2(D3DVIEWPORT2* d) {
+HRESULT DDViewport::SetViewport2(D3DVIEWPORT2* d) {
   if (CallFails(DD_CALL_SET_VIEWPORT)) return DDERR_GENERIC;
   if (d == nullptr) return DDERR_INVALIDPARAMS;
   if (device == nullptr) return D3DERR_VIEWPORTHASNODEVICE;
@@ -1092,18 +1094,18 @@ HRESULT IDirect3DViewport3::SetViewport2(D3DVIEWPORT2* d) {
   return D3D_OK;
 }
 
-HRESULT IDirect3DViewport3::GetViewport2(D3DVIEWPORT2* d) {
+HRESULT DDViewport::GetViewport2(D3DVIEWPORT2* d) {
   if (d == nullptr) return DDERR_INVALIDPARAMS;
   *d = data;
   return D3D_OK;
 }
 
-HRESULT IDirect3DViewport3::Clear2(uint32_t count, D3DRECT* rects, uint32_t flags, uint32_t colour, float z,
+HRESULT DDViewport::Clear2(uint32_t count, D3DRECT* rects, uint32_t flags, uint32_t colour, float z,
                                    uint32_t) {
   if (device == nullptr) return D3DERR_VIEWPORTHASNODEVICE;
   if (count > 0 && rects == nullptr) return DDERR_INVALIDPARAMS;
-  IDirectDrawSurface4* target = device->target;
-  IDirectDrawSurface4* depth = target->depth;
+  DDSurface* target = device->target;
+  DDSurface* depth = target->depth;
   if ((flags & D3DCLEAR_ZBUFFER) && depth == nullptr) return D3DERR_INVALIDCALL;
   if (target->lost || (depth != nullptr && depth->lost)) return DDERR_SURFACELOST;
   ++Layer().stats.clears;
@@ -1119,7 +1121,7 @@ HRESULT IDirect3DViewport3::Clear2(uint32_t count, D3DRECT* rects, uint32_t flag
   return D3D_OK;
 }
 
-int DDViewportArea(const IDirect3DViewport3* viewport, const IDirectDrawSurface4* surface, RECT* area) {
+int DDViewportArea(const DDViewport* viewport, const DDSurface* surface, RECT* area) {
   int64_t x0 = 0, y0 = 0, x1 = surface->width, y1 = surface->height;
   if (viewport != nullptr && viewport->data_set) {
     const D3DVIEWPORT2& v = viewport->data;
@@ -1134,16 +1136,16 @@ int DDViewportArea(const IDirect3DViewport3* viewport, const IDirectDrawSurface4
   return 1;
 }
 
-// --- IDirect3DTexture2 ------------------------------------------------------------------------------
+// --- DDTexture ------------------------------------------------------------------------------
 
-uint32_t IDirect3DTexture2::AddRef() { return ++refs; }
+uint32_t DDTexture::AddRef() { return ++refs; }
 
-uint32_t IDirect3DTexture2::Release() {
+uint32_t DDTexture::Release() {
   if (--refs > 0) return refs;
-  return DestroyFace(this, surface, &IDirectDrawSurface4::texture);
+  return DestroyFace(this, surface, &DDSurface::texture);
 }
 
-HRESULT IDirect3DTexture2::PaletteChanged(uint32_t start, uint32_t count) {
+HRESULT DDTexture::PaletteChanged(uint32_t start, uint32_t count) {
   if (!PaletteRange(start, count)) return DDERR_INVALIDPARAMS;
   if (surface == nullptr || surface->palette == nullptr) return DDERR_NOPALETTEATTACHED;
   ++palette_changes;
@@ -1259,7 +1261,7 @@ int32_t DDTestCallCount(DDCall call) { return call >= 0 && call < DD_CALL_COUNT 
 void DDTestLoseSurfaces(uint32_t caps_mask, HRESULT restore_result) {
   LayerState& s = Layer();
   s.restore_result = restore_result;
-  for (IDirectDrawSurface4* surface : s.surfaces)
+  for (DDSurface* surface : s.surfaces)
     if ((surface->caps & caps_mask) != 0 && (surface->caps2 & DDSCAPS2_TEXTUREMANAGE) == 0) surface->lost = 1;
 }
 
@@ -1267,3 +1269,140 @@ void DDTestSetPitchPadding(int32_t bytes) { Layer().pitch_padding = std::clamp(b
 
 void DDTestSetDither(int32_t enabled) { RasterSetDither(enabled); }
 void DDTestSetSmallTriangleLanes(int32_t enabled) { RasterSetLaneLists(enabled); }
+
+// --- the interfaces: each call goes to the object behind it ------------------------------
+
+HRESULT IDirectDraw4::QueryInterface(REFIID iid, void** out) { return Object(this)->QueryInterface(iid, out); }
+uint32_t IDirectDraw4::AddRef() { return Object(this)->AddRef(); }
+uint32_t IDirectDraw4::Release() { return Object(this)->Release(); }
+HRESULT IDirectDraw4::SetCooperativeLevel(WindowHandle window, uint32_t flags) {
+  return Object(this)->SetCooperativeLevel(window, flags);
+}
+HRESULT IDirectDraw4::GetCaps(DDCAPS* hardware, DDCAPS* emulation) {
+  return Object(this)->GetCaps(hardware, emulation);
+}
+HRESULT IDirectDraw4::GetDisplayMode(DDSURFACEDESC2* desc) { return Object(this)->GetDisplayMode(desc); }
+HRESULT IDirectDraw4::SetDisplayMode(uint32_t width, uint32_t height, uint32_t bits, uint32_t refresh, uint32_t flags) {
+  return Object(this)->SetDisplayMode(width, height, bits, refresh, flags);
+}
+HRESULT IDirectDraw4::RestoreDisplayMode() { return Object(this)->RestoreDisplayMode(); }
+HRESULT IDirectDraw4::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface4** out, void* outer) {
+  return Object(this)->CreateSurface(desc, out, outer);
+}
+HRESULT IDirectDraw4::CreateClipper(uint32_t flags, IDirectDrawClipper** out, void* outer) {
+  return Object(this)->CreateClipper(flags, out, outer);
+}
+HRESULT IDirectDraw4::CreatePalette(uint32_t flags, PALETTEENTRY* entries, IDirectDrawPalette** out, void* outer) {
+  return Object(this)->CreatePalette(flags, entries, out, outer);
+}
+
+uint32_t IDirectDrawSurface4::AddRef() { return Object(this)->AddRef(); }
+uint32_t IDirectDrawSurface4::Release() { return Object(this)->Release(); }
+HRESULT IDirectDrawSurface4::QueryInterface(REFIID iid, void** out) { return Object(this)->QueryInterface(iid, out); }
+HRESULT IDirectDrawSurface4::Lock(RECT* rect, DDSURFACEDESC2* desc, uint32_t flags, void* event) {
+  return Object(this)->Lock(rect, desc, flags, event);
+}
+HRESULT IDirectDrawSurface4::Unlock(RECT* rect) { return Object(this)->Unlock(rect); }
+HRESULT IDirectDrawSurface4::GetPixelFormat(DDPIXELFORMAT* format) { return Object(this)->GetPixelFormat(format); }
+HRESULT IDirectDrawSurface4::GetSurfaceDesc(DDSURFACEDESC2* desc) { return Object(this)->GetSurfaceDesc(desc); }
+HRESULT IDirectDrawSurface4::GetAttachedSurface(DDSCAPS2* caps, IDirectDrawSurface4** out) {
+  return Object(this)->GetAttachedSurface(caps, out);
+}
+HRESULT IDirectDrawSurface4::AddAttachedSurface(IDirectDrawSurface4* surface) {
+  return Object(this)->AddAttachedSurface(Object(surface));
+}
+HRESULT IDirectDrawSurface4::Blt(RECT* dst, IDirectDrawSurface4* src, RECT* src_rect, uint32_t flags, DDBLTFX* fx) {
+  return Object(this)->Blt(dst, Object(src), src_rect, flags, fx);
+}
+HRESULT IDirectDrawSurface4::Flip(IDirectDrawSurface4* target, uint32_t flags) {
+  return Object(this)->Flip(Object(target), flags);
+}
+HRESULT IDirectDrawSurface4::SetClipper(IDirectDrawClipper* clipper) {
+  return Object(this)->SetClipper(Object(clipper));
+}
+HRESULT IDirectDrawSurface4::SetPalette(IDirectDrawPalette* palette) {
+  return Object(this)->SetPalette(Object(palette));
+}
+HRESULT IDirectDrawSurface4::IsLost() { return Object(this)->IsLost(); }
+HRESULT IDirectDrawSurface4::Restore() { return Object(this)->Restore(); }
+
+uint32_t IDirectDrawClipper::AddRef() { return Object(this)->AddRef(); }
+uint32_t IDirectDrawClipper::Release() { return Object(this)->Release(); }
+HRESULT IDirectDrawClipper::SetHWnd(uint32_t flags, WindowHandle window) {
+  return Object(this)->SetHWnd(flags, window);
+}
+
+uint32_t IDirectDrawPalette::AddRef() { return Object(this)->AddRef(); }
+uint32_t IDirectDrawPalette::Release() { return Object(this)->Release(); }
+HRESULT IDirectDrawPalette::SetEntries(uint32_t flags, uint32_t start, uint32_t count, const PALETTEENTRY* entries) {
+  return Object(this)->SetEntries(flags, start, count, entries);
+}
+HRESULT IDirectDrawPalette::GetEntries(uint32_t flags, uint32_t start, uint32_t count, PALETTEENTRY* entries) {
+  return Object(this)->GetEntries(flags, start, count, entries);
+}
+
+uint32_t IDirect3D3::AddRef() { return Object(this)->AddRef(); }
+uint32_t IDirect3D3::Release() { return Object(this)->Release(); }
+HRESULT IDirect3D3::EnumDevices(LPD3DENUMDEVICESCALLBACK callback, void* context) {
+  return Object(this)->EnumDevices(callback, context);
+}
+HRESULT IDirect3D3::EnumZBufferFormats(REFIID device, LPD3DENUMPIXELFORMATSCALLBACK callback, void* context) {
+  return Object(this)->EnumZBufferFormats(device, callback, context);
+}
+HRESULT IDirect3D3::CreateDevice(REFIID device, IDirectDrawSurface4* target, IDirect3DDevice3** out, void* outer) {
+  return Object(this)->CreateDevice(device, Object(target), out, outer);
+}
+HRESULT IDirect3D3::CreateViewport(IDirect3DViewport3** out, void* outer) {
+  return Object(this)->CreateViewport(out, outer);
+}
+
+uint32_t IDirect3DDevice3::AddRef() { return Object(this)->AddRef(); }
+uint32_t IDirect3DDevice3::Release() { return Object(this)->Release(); }
+HRESULT IDirect3DDevice3::EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, void* context) {
+  return Object(this)->EnumTextureFormats(callback, context);
+}
+HRESULT IDirect3DDevice3::AddViewport(IDirect3DViewport3* viewport) {
+  return Object(this)->AddViewport(Object(viewport));
+}
+HRESULT IDirect3DDevice3::DeleteViewport(IDirect3DViewport3* viewport) {
+  return Object(this)->DeleteViewport(Object(viewport));
+}
+HRESULT IDirect3DDevice3::SetCurrentViewport(IDirect3DViewport3* viewport) {
+  return Object(this)->SetCurrentViewport(Object(viewport));
+}
+HRESULT IDirect3DDevice3::BeginScene() { return Object(this)->BeginScene(); }
+HRESULT IDirect3DDevice3::EndScene() { return Object(this)->EndScene(); }
+HRESULT IDirect3DDevice3::SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) {
+  return Object(this)->SetRenderState(state, value);
+}
+HRESULT IDirect3DDevice3::GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value) {
+  return Object(this)->GetRenderState(state, value);
+}
+HRESULT IDirect3DDevice3::SetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE state, uint32_t value) {
+  return Object(this)->SetTextureStageState(stage, state, value);
+}
+HRESULT IDirect3DDevice3::GetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE state, uint32_t* value) {
+  return Object(this)->GetTextureStageState(stage, state, value);
+}
+HRESULT IDirect3DDevice3::SetTexture(uint32_t stage, IDirect3DTexture2* texture) {
+  return Object(this)->SetTexture(stage, Object(texture));
+}
+HRESULT IDirect3DDevice3::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t fvf, void* vertices, uint32_t count,
+                                        uint32_t flags) {
+  return Object(this)->DrawPrimitive(type, fvf, vertices, count, flags);
+}
+
+uint32_t IDirect3DViewport3::AddRef() { return Object(this)->AddRef(); }
+uint32_t IDirect3DViewport3::Release() { return Object(this)->Release(); }
+HRESULT IDirect3DViewport3::SetViewport2(D3DVIEWPORT2* data) { return Object(this)->SetViewport2(data); }
+HRESULT IDirect3DViewport3::GetViewport2(D3DVIEWPORT2* data) { return Object(this)->GetViewport2(data); }
+HRESULT IDirect3DViewport3::Clear2(uint32_t count, D3DRECT* rects, uint32_t flags, uint32_t colour, float z,
+                                   uint32_t stencil) {
+  return Object(this)->Clear2(count, rects, flags, colour, z, stencil);
+}
+
+uint32_t IDirect3DTexture2::AddRef() { return Object(this)->AddRef(); }
+uint32_t IDirect3DTexture2::Release() { return Object(this)->Release(); }
+HRESULT IDirect3DTexture2::PaletteChanged(uint32_t start, uint32_t count) {
+  return Object(this)->PaletteChanged(start, count);
+}

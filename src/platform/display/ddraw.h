@@ -14,43 +14,16 @@
 // render surface, a texture interface its surface.
 //
 // One adapter with one device stands behind the layer unless a test replaces
-// them (DDTestSetAdapters): a hardware RGB device that passes the game's device
-// checks, with A1R5G5B5 as its only texture format, one float depth format,
-// and render targets in R5G6B5 (16-bit modes) or X8R8G8B8 (32-bit).
+// them (DDTestSetAdapters, ddraw_testing.h): a hardware RGB device that passes
+// the game's device checks, with A1R5G5B5 as its only texture format, one float
+// depth format, and render targets in R5G6B5 (16-bit modes) or X8R8G8B8 (32-bit).
+// The objects' state is the layer's own (ddraw_objects.h); what the rasterizer
+// draws, raster/raster.h says.
 //
-// What the rasterizer draws (src/platform/raster*.cpp), for the code that sets
-// the device's states:
-// - TL triangle lists and 2-vertex line lists, clipped to the current
-//   viewport's rectangle (cut to the surface); triangles with a non-finite
-//   position or an rhw that is not above 0 are dropped; CULLMODE CW and CCW
-//   cull, NONE draws both windings.
-// - Depth: ZENABLE (any non-zero value is a plain z-buffer), ZFUNC (all eight),
-//   ZWRITEENABLE; sz is clamped to [0, 1] at every pixel, nothing is clipped by z.
-// - Stage 0 only. COLOROP DISABLE gives the diffuse colour and alpha;
-//   SELECTARG1, SELECTARG2 and MODULATE combine DIFFUSE (or CURRENT), TEXTURE
-//   and TFACTOR (D3DRENDERSTATE_TEXTUREFACTOR, 0xAARRGGBB); ALPHAOP and its
-//   arguments likewise. TEXTURE with no texture bound reads opaque white.
-//   A constant source alpha for SRCALPHA blending: ALPHAOP SELECTARG1 with
-//   ALPHAARG1 TFACTOR and the alpha in TEXTUREFACTOR's top byte.
-// - Textures: power-of-two sizes, wrap addressing, MAGFILTER/MINFILTER point or
-//   linear (texel centres at half-integers; MINFILTER for a triangle that
-//   covers more texels than pixels), 5-bit channels widened by
-//   repeating their top bits. The rasterizer keeps a converted copy of each
-//   texture, renewed after every Lock or Blt of its surface (and SetEntries of
-//   its palette): write texels through Lock, not straight into `memory`.
-// - ALPHATESTENABLE, ALPHAFUNC (all eight), ALPHAREF (0..255); ALPHABLENDENABLE
-//   with SRCBLEND/DESTBLEND ZERO .. INVDESTCOLOR; render targets have no alpha
-//   (DESTALPHA reads 1). All arithmetic in 8 bits per channel, then quantised.
-// - DITHERENABLE: a 4x4 ordered dither on 16-bit targets (offsets centred on
-//   zero; a blend then reads a 5-6-5 destination back at the middle of its
-//   step, so what a blend leaves unchanged stays unchanged); DDTestSetDither(0)
-//   switches it off everywhere, for tests that compare exact pixels.
-// - Rounding: the rasterizer rounds to nearest whatever mode its caller runs in.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "platform/window/window.h"
 
@@ -415,16 +388,10 @@ struct IDirectDraw4 {
   // Only where a device offers palettised textures.
   HRESULT CreatePalette(uint32_t flags, PALETTEENTRY* entries, IDirectDrawPalette** out, void* outer);
 
-  // Layer internals.
-  uint32_t refs = 1;
-  int32_t adapter = 0;  // index into the adapter table
-  WindowHandle window = nullptr;
-  uint32_t cooperative = 0;
-  IDirect3D3* d3d = nullptr;  // the Direct3D interface once asked for (weak)
+ protected:
+  IDirectDraw4() = default;
+  ~IDirectDraw4() = default;
 };
-
-// Spare bytes after the last row of every surface's memory.
-constexpr size_t kRasterSlack = 16;
 
 struct IDirectDrawSurface4 {
   uint32_t AddRef();
@@ -452,24 +419,9 @@ struct IDirectDrawSurface4 {
   HRESULT IsLost();   // DD_OK or DDERR_SURFACELOST
   HRESULT Restore();
 
-  // Layer internals (also read by the rasterizer).
-  uint32_t refs = 1;
-  uint32_t caps = 0, caps2 = 0;
-  int32_t width = 0, height = 0, pitch = 0, bytes_per_pixel = 0;
-  DDPIXELFORMAT format{};
-  std::vector<uint8_t> memory;          // rows `pitch` bytes apart (depth: floats), then kRasterSlack spare bytes
-  uint32_t version = 0;                 // bumped whenever the memory may have changed
-  std::vector<uint32_t> raster_texels;  // the rasterizer's converted copy of a texture
-  uint32_t raster_version = 0;          // `version` (+1) the copy was made from; 0: none
-  const IDirectDrawPalette* raster_palette = nullptr;
-  uint32_t raster_palette_version = 0;
-  std::vector<IDirectDrawSurface4*> chain;  // a front buffer's back buffers, in flip order (held)
-  IDirectDrawSurface4* depth = nullptr; // the attached z-buffer (held)
-  IDirectDrawClipper* clipper = nullptr;
-  IDirectDrawPalette* palette = nullptr;
-  IDirect3DTexture2* texture = nullptr;  // its texture interface once asked for (weak)
-  int32_t lost = 0;
-  int32_t locked = 0;
+ protected:
+  IDirectDrawSurface4() = default;
+  ~IDirectDrawSurface4() = default;
 };
 
 struct IDirectDrawClipper {
@@ -477,8 +429,9 @@ struct IDirectDrawClipper {
   uint32_t Release();
   HRESULT SetHWnd(uint32_t flags, WindowHandle window);
 
-  uint32_t refs = 1;
-  WindowHandle window = nullptr;
+ protected:
+  IDirectDrawClipper() = default;
+  ~IDirectDrawClipper() = default;
 };
 
 struct IDirectDrawPalette {
@@ -487,9 +440,9 @@ struct IDirectDrawPalette {
   HRESULT SetEntries(uint32_t flags, uint32_t start, uint32_t count, const PALETTEENTRY* entries);
   HRESULT GetEntries(uint32_t flags, uint32_t start, uint32_t count, PALETTEENTRY* entries);
 
-  uint32_t refs = 1;
-  uint32_t version = 0;  // bumped by SetEntries
-  PALETTEENTRY entries[256] = {};
+ protected:
+  IDirectDrawPalette() = default;
+  ~IDirectDrawPalette() = default;
 };
 
 struct IDirect3D3 {
@@ -501,8 +454,9 @@ struct IDirect3D3 {
   HRESULT CreateDevice(REFIID device, IDirectDrawSurface4* target, IDirect3DDevice3** out, void* outer);
   HRESULT CreateViewport(IDirect3DViewport3** out, void* outer);
 
-  uint32_t refs = 1;
-  IDirectDraw4* ddraw = nullptr;  // held
+ protected:
+  IDirect3D3() = default;
+  ~IDirect3D3() = default;
 };
 
 struct IDirect3DDevice3 {
@@ -523,17 +477,9 @@ struct IDirect3DDevice3 {
   // D3DPT_TRIANGLELIST or D3DPT_LINELIST of D3DFVF_TLVERTEX vertices into the render target.
   HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t fvf, void* vertices, uint32_t count, uint32_t flags);
 
-  // Layer internals (also read by the rasterizer).
-  uint32_t refs = 1;
-  int32_t adapter = 0, device = 0;
-  IDirect3D3* d3d = nullptr;                 // held
-  IDirectDrawSurface4* target = nullptr;     // held
-  std::vector<IDirect3DViewport3*> viewports;  // held
-  IDirect3DViewport3* viewport = nullptr;    // the current one (among `viewports`)
-  IDirect3DTexture2* textures[D3D_STAGE_COUNT] = {};  // held
-  uint32_t render_state[D3D_RENDER_STATE_COUNT] = {};
-  uint32_t stage_state[D3D_STAGE_COUNT][D3D_STAGE_STATE_COUNT] = {};
-  int32_t in_scene = 0;
+ protected:
+  IDirect3DDevice3() = default;
+  ~IDirect3DDevice3() = default;
 };
 
 struct IDirect3DViewport3 {
@@ -546,10 +492,9 @@ struct IDirect3DViewport3 {
   // (D3DCLEAR_ZBUFFER, to `z`).
   HRESULT Clear2(uint32_t count, D3DRECT* rects, uint32_t flags, uint32_t colour, float z, uint32_t stencil);
 
-  uint32_t refs = 1;
-  IDirect3DDevice3* device = nullptr;  // the device it was added to (weak)
-  D3DVIEWPORT2 data{};
-  int32_t data_set = 0;
+ protected:
+  IDirect3DViewport3() = default;
+  ~IDirect3DViewport3() = default;
 };
 
 struct IDirect3DTexture2 {
@@ -557,9 +502,9 @@ struct IDirect3DTexture2 {
   uint32_t Release();
   HRESULT PaletteChanged(uint32_t start, uint32_t count);
 
-  uint32_t refs = 1;
-  IDirectDrawSurface4* surface = nullptr;  // held
-  uint32_t palette_changes = 0;
+ protected:
+  IDirect3DTexture2() = default;
+  ~IDirect3DTexture2() = default;
 };
 
 // --- window glue the device needs --------------------------------------------------
@@ -574,138 +519,3 @@ WindowHandle DDGetActiveWindow();
 // Shows the window maximised, covering the desktop (full screen presentation
 // comes with the exclusive mode).
 void DDShowWindowMaximised(WindowHandle window);
-
-// --- what tests and the rasterizer see ------------------------------------------------
-
-// Counters of what the device was asked to do since the last reset.
-struct DDStats {
-  uint32_t draw_primitive_calls;
-  uint32_t triangles;        // submitted in triangle lists
-  uint32_t lines;            // submitted in line lists
-  uint32_t pixels;           // written by the rasterizer
-  uint32_t render_state_changes;
-  uint32_t stage_state_changes;
-  uint32_t set_texture_calls;
-  uint32_t colour_fills;     // colour-fill blits
-  uint32_t copy_blits;
-  uint32_t clears;           // Clear2 calls
-  uint32_t flips;
-  uint32_t presents;
-  uint32_t display_mode_sets;
-  uint32_t restores;         // Restore calls
-};
-DDStats& DDGetStats();
-void DDResetStats();
-
-// Objects of the layer alive now (0 once everything was released).
-int32_t DDLiveObjects();
-
-// One pixel of an RGB format as 0x00RRGGBB (channels widened to 8 bits).
-uint32_t DDPixelToRgb(uint32_t pixel, const DDPIXELFORMAT& format);
-
-// Where a viewport lets its device draw and clear: its rectangle cut to
-// `surface` (the whole surface for a null viewport or one never set). The
-// corners are worked out in 64 bits, so a rectangle whose right or bottom
-// edge lies past 2^32 stays past the surface instead of wrapping round to
-// its left. 0 when nothing is left.
-int DDViewportArea(const IDirect3DViewport3* viewport, const IDirectDrawSurface4* surface, RECT* area);
-
-// The last presented frame, one 0x00RRGGBB value per pixel, row by row; 0 when none yet.
-int DDReadPresentedFrame(std::vector<uint32_t>* pixels, int32_t* width, int32_t* height);
-
-// The current display: the mode set by an exclusive owner, else the desktop.
-struct DDDisplayState {
-  int32_t width, height, bits;
-  int32_t exclusive;         // 1 while a DirectDraw object holds the full-screen mode
-  WindowHandle window;       // the window of the exclusive owner
-};
-DDDisplayState DDGetDisplayState();
-
-// --- test configuration ------------------------------------------------------------------
-
-struct DDTestDevice {
-  GUID guid{};
-  int32_t null_guid = 0;  // 1: enumerated with a null GUID
-  std::string name;
-  std::string description;
-  D3DDEVICEDESC hardware{};
-  D3DDEVICEDESC emulation{};
-  std::vector<DDPIXELFORMAT> texture_formats;
-  std::vector<DDPIXELFORMAT> zbuffer_formats;
-};
-
-struct DDTestAdapter {
-  int32_t is_default = 1;  // 1: enumerated with a null GUID
-  GUID guid{};
-  std::string description;
-  uint32_t hardware_caps2 = 0;   // DDCAPS2_* of GetCaps
-  uint32_t emulation_caps2 = 0;
-  DDPIXELFORMAT desktop_format{};  // the format GetDisplayMode reports before any mode is set
-  int32_t desktop_width = 0, desktop_height = 0;  // 0: the presenter's desktop
-  std::vector<DDTestDevice> devices;
-};
-
-// The layer's own adapter and device.
-DDTestAdapter DDStandardAdapter();
-DDTestDevice DDStandardDevice();
-
-// Replaces the adapter table (tests); an empty table leaves no adapter.
-void DDTestSetAdapters(const std::vector<DDTestAdapter>& adapters);
-
-// Calls that can be made to fail.
-enum DDCall : int32_t {
-  DD_CALL_ENUMERATE,           // DirectDrawEnumerateA
-  DD_CALL_CREATE,              // DirectDrawCreate
-  DD_CALL_QUERY_DIRECTDRAW4,
-  DD_CALL_QUERY_DIRECT3D3,
-  DD_CALL_QUERY_TEXTURE,
-  DD_CALL_SET_COOPERATIVE_LEVEL,
-  DD_CALL_GET_CAPS,
-  DD_CALL_GET_DISPLAY_MODE,
-  DD_CALL_SET_DISPLAY_MODE,
-  DD_CALL_CREATE_PRIMARY,      // CreateSurface of a plain primary
-  DD_CALL_CREATE_FLIP_CHAIN,   // CreateSurface of a complex flipping primary
-  DD_CALL_CREATE_OFFSCREEN,
-  DD_CALL_CREATE_ZBUFFER,
-  DD_CALL_CREATE_TEXTURE,
-  DD_CALL_GET_ATTACHED_SURFACE,
-  DD_CALL_ADD_ATTACHED_SURFACE,
-  DD_CALL_GET_SURFACE_DESC,
-  DD_CALL_GET_PIXEL_FORMAT,
-  DD_CALL_CREATE_CLIPPER,
-  DD_CALL_SET_CLIPPER,
-  DD_CALL_CREATE_PALETTE,
-  DD_CALL_SET_PALETTE,
-  DD_CALL_SET_ENTRIES,
-  DD_CALL_ENUM_DEVICES,
-  DD_CALL_ENUM_TEXTURE_FORMATS,
-  DD_CALL_ENUM_ZBUFFER_FORMATS,
-  DD_CALL_CREATE_DEVICE,
-  DD_CALL_CREATE_VIEWPORT,
-  DD_CALL_ADD_VIEWPORT,
-  DD_CALL_SET_VIEWPORT,
-  DD_CALL_LOCK,
-  DD_CALL_BLT,
-  DD_CALL_FLIP,
-  DD_CALL_COUNT
-};
-// From now on `call` fails (DDERR_GENERIC) after `successes` more calls succeed.
-void DDTestFailCall(DDCall call, int32_t successes = 0);
-void DDTestClearFailures();
-// How often `call` was made since the last reset of the counters.
-int32_t DDTestCallCount(DDCall call);
-
-// Marks every live surface whose caps meet `caps_mask` lost (managed textures
-// never are). Restore answers `restore_result`; DD_OK also ends the loss.
-void DDTestLoseSurfaces(uint32_t caps_mask, HRESULT restore_result);
-
-// Extra bytes at the end of every row of new surfaces (0 by default), to catch
-// code that ignores the pitch.
-void DDTestSetPitchPadding(int32_t bytes);
-// 1 (the default): DITHERENABLE dithers 16-bit targets; 0: never, so drawn
-// pixels can be compared exactly.
-void DDTestSetDither(int32_t enabled);
-// 1 (the default): the rasterizer shades small triangles pixel list by pixel
-// list; 0: row by row like the others. Both give the same pixels, up to the
-// last bit of an interpolated colour or depth; tests run both.
-void DDTestSetSmallTriangleLanes(int32_t enabled);

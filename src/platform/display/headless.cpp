@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/display/ddraw_objects.h"
 #include "platform/display/ddraw_present.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/display/ddraw_objects.h"
 #include "platform/display/ddraw_present.h"
 #include "platform/sdl.h"
 

@@ -16,6 +16,7 @@
 
 #include <emmintrin.h>
 
+#include "platform/display/ddraw_objects.h"
 #include "platform/raster/raster_internal.h"
 
 namespace {
@@ -73,7 +74,7 @@ uint32_t Widen5(uint32_t v) { return (v << 3) | (v >> 2); }
 uint32_t Widen6(uint32_t v) { return (v << 2) | (v >> 4); }
 
 // A texel of `format` as 0xAARRGGBB.
-uint32_t TexelToArgb(uint32_t t, const DDPIXELFORMAT& f, const IDirectDrawPalette* palette) {
+uint32_t TexelToArgb(uint32_t t, const DDPIXELFORMAT& f, const DDPalette* palette) {
   if (f.dwFlags & DDPF_PALETTEINDEXED8) {
     if (palette == nullptr) return 0xFF000000u | t * 0x010101u;
     const PALETTEENTRY& e = palette->entries[t & 0xFF];
@@ -97,7 +98,7 @@ uint32_t TexelToArgb(uint32_t t, const DDPIXELFORMAT& f, const IDirectDrawPalett
 
 // The samplers' copy of a texture surface, made again whenever the surface
 // (or its palette) may have changed. 0 when the surface cannot be sampled.
-int PrepareTexture(IDirectDrawSurface4* s, Texture* out) {
+int PrepareTexture(DDSurface* s, Texture* out) {
   if (s == nullptr) return 0;
   const int32_t w = s->width, h = s->height;
   if (w < 1 || h < 1 || w > 4096 || h > 4096 || (w & (w - 1)) != 0 || (h & (h - 1)) != 0) return 0;
@@ -106,7 +107,7 @@ int PrepareTexture(IDirectDrawSurface4* s, Texture* out) {
   const int32_t bpp = s->bytes_per_pixel;
   if (pal8 ? bpp != 1 : ((f.dwFlags & DDPF_RGB) == 0 || (bpp != 2 && bpp != 4))) return 0;
   if (s->memory.size() < static_cast<size_t>(s->pitch) * static_cast<size_t>(h) || s->pitch < w * bpp) return 0;
-  const IDirectDrawPalette* palette = pal8 ? s->palette : nullptr;
+  const DDPalette* palette = pal8 ? s->palette : nullptr;
   const uint32_t palette_version = palette != nullptr ? palette->version : 0;
   const size_t stride = static_cast<size_t>(w) + 1;
   if (s->raster_version != s->version + 1 || s->raster_palette != palette ||
@@ -230,7 +231,7 @@ BlendPath ChooseBlend(const uint32_t* rs, State* st) {
 
 // The scissor: the current viewport's rectangle cut to the surface, the same
 // area a clear of that viewport reaches.
-int ChooseScissor(const IDirect3DDevice3* dev, Target* tg) {
+int ChooseScissor(const DDDevice* dev, Target* tg) {
   RECT area{};
   if (!DDViewportArea(dev->viewport, dev->target, &area)) return 0;
   tg->x0 = area.left;
@@ -241,8 +242,8 @@ int ChooseScissor(const IDirect3DDevice3* dev, Target* tg) {
 }
 
 // The draw's state and shaders; 0 when nothing it draws could reach a pixel.
-int Prepare(IDirect3DDevice3* dev, Draw* d) {
-  IDirectDrawSurface4* target = dev->target;
+int Prepare(DDDevice* dev, Draw* d) {
+  DDSurface* target = dev->target;
   const int32_t bpp = target->bytes_per_pixel;
   // The shaders read whole groups of pixels: the surfaces' spare bytes must be there.
   if ((bpp != 2 && bpp != 4) ||
@@ -258,7 +259,7 @@ int Prepare(IDirect3DDevice3* dev, Draw* d) {
   const uint32_t* s0 = dev->stage_state[0];
 
   DepthPath depth = DEPTH_OFF;
-  IDirectDrawSurface4* z = target->depth;
+  DDSurface* z = target->depth;
   if (rs[D3DRENDERSTATE_ZENABLE] != D3DZB_FALSE && z != nullptr && z->width == target->width &&
       z->height == target->height && z->bytes_per_pixel == 4 &&
       z->memory.size() >= static_cast<size_t>(z->pitch) * z->height + kRasterSlack) {
@@ -283,7 +284,7 @@ int Prepare(IDirect3DDevice3* dev, Draw* d) {
     }
   }
 
-  const IDirect3DTexture2* texture = dev->textures[0];
+  const DDTexture* texture = dev->textures[0];
   bool textured = texture != nullptr && PrepareTexture(texture->surface, &st.texture);
   st.factor_argb = rs[D3DRENDERSTATE_TEXTUREFACTOR];
   const CombinePath combine = ChooseCombine(s0, textured, &st);
@@ -584,7 +585,7 @@ void DrawLine(const Draw& d, const Vertex& a, const Vertex& b, uint32_t* written
 
 }  // namespace
 
-uint32_t RasterDraw(IDirect3DDevice3* device, D3DPRIMITIVETYPE type, const D3DTLVERTEX* vertices, uint32_t count) {
+uint32_t RasterDraw(DDDevice* device, D3DPRIMITIVETYPE type, const D3DTLVERTEX* vertices, uint32_t count) {
   if (device == nullptr || device->target == nullptr || vertices == nullptr) return 0;
   Draw d;
   if (!Prepare(device, &d)) return 0;

@@ -24,7 +24,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/display/ddraw.h"
+#include "platform/display/ddraw_objects.h"
 #include "platform/raster/raster_internal.h"
 
 namespace raster {

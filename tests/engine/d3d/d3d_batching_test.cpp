@@ -15,6 +15,8 @@
 #include "engine/d3d/texmem.h"
 #include "engine/glide.h"
 #include "engine/glidewrap.h"
+#include "platform/display/ddraw_objects.h"
+#include "platform/display/ddraw_testing.h"
 
 using namespace d3d_test;
 
@@ -216,7 +218,7 @@ TEST(Batching, UntexturedTrianglesComeLastWithoutATextureAndTheColourOpIsRestore
   EXPECT_EQ(Draws()[1].vertices[0].sx, 1.0f);
   EXPECT_EQ(Draws()[1].texture, nullptr);
   EXPECT_EQ(Draws()[1].colour_op, static_cast<uint32_t>(D3DTOP_DISABLE));
-  EXPECT_EQ(D3DDevice->stage_state[0][D3DTSS_COLOROP], static_cast<uint32_t>(D3DTOP_DISABLE));
+  EXPECT_EQ(Object(D3DDevice)->stage_state[0][D3DTSS_COLOROP], static_cast<uint32_t>(D3DTOP_DISABLE));
 
   GlideTable.grColorCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL, GR_COMBINE_LOCAL_ITERATED,
                             GR_COMBINE_OTHER_TEXTURE, 0);
@@ -233,7 +235,7 @@ TEST(Batching, UntexturedTrianglesComeLastWithoutATextureAndTheColourOpIsRestore
   ASSERT_EQ(Draws().size(), 2u);
   EXPECT_EQ(Draws()[0].colour_op, static_cast<uint32_t>(D3DTOP_MODULATE));
   EXPECT_EQ(Draws()[1].colour_op, static_cast<uint32_t>(D3DTOP_DISABLE));
-  EXPECT_EQ(D3DDevice->stage_state[0][D3DTSS_COLOROP], static_cast<uint32_t>(D3DTOP_MODULATE));
+  EXPECT_EQ(Object(D3DDevice)->stage_state[0][D3DTSS_COLOROP], static_cast<uint32_t>(D3DTOP_MODULATE));
 }
 
 TEST(Batching, AVertexListDrawsTheFirstFourAsTwoTriangles) {

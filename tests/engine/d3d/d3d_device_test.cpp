@@ -8,6 +8,7 @@
 #include "engine/backend3d.h"
 #include "engine/d3d/device.h"
 #include "engine/glide.h"
+#include "platform/display/ddraw_testing.h"
 #include "support/engine_fakes.h"
 
 using namespace engine_test;

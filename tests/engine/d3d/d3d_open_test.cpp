@@ -15,6 +15,8 @@
 #include "engine/glide.h"
 #include "engine/glidewrap.h"
 #include "frontend/config.h"
+#include "platform/display/ddraw_objects.h"
+#include "platform/display/ddraw_testing.h"
 #include "platform/window/window.h"
 #include "platform/window/window_testing.h"
 #include "support/engine_fakes.h"
@@ -38,7 +40,7 @@ FxBool Open(GrScreenResolution_t code, WindowHandle window = TestWindow()) {
 }
 
 bool AllZero(const IDirectDrawSurface4* s) {
-  return std::all_of(s->memory.begin(), s->memory.end(), [](uint8_t b) { return b == 0; });
+  return std::all_of(Object(s)->memory.begin(), Object(s)->memory.end(), [](uint8_t b) { return b == 0; });
 }
 
 // Nothing of a window is held.
@@ -74,25 +76,25 @@ void ExpectRenderSetup(int32_t w, int32_t h) {
   EXPECT_EQ(GlideTable.grSstScreenWidth(), static_cast<FxU32>(w));
   EXPECT_EQ(GlideTable.grSstScreenHeight(), static_cast<FxU32>(h));
   ASSERT_NE(D3DRenderSurface, nullptr);
-  EXPECT_EQ(D3DRenderSurface->width, w);
-  EXPECT_EQ(D3DRenderSurface->height, h);
-  EXPECT_NE(D3DRenderSurface->caps & DDSCAPS_3DDEVICE, 0u);
+  EXPECT_EQ(Object(D3DRenderSurface)->width, w);
+  EXPECT_EQ(Object(D3DRenderSurface)->height, h);
+  EXPECT_NE(Object(D3DRenderSurface)->caps & DDSCAPS_3DDEVICE, 0u);
   EXPECT_TRUE(AllZero(D3DRenderSurface));
   // The depth buffer: float, the render surface's size, attached to it.
   ASSERT_NE(D3DDepthSurface, nullptr);
-  EXPECT_EQ(D3DRenderSurface->depth, D3DDepthSurface);
-  EXPECT_EQ(D3DDepthSurface->width, w);
-  EXPECT_EQ(D3DDepthSurface->height, h);
-  EXPECT_EQ(D3DDepthSurface->caps, static_cast<uint32_t>(DDSCAPS_ZBUFFER | DDSCAPS_VIDEOMEMORY));
-  EXPECT_EQ(D3DDepthSurface->format.dwFlags, static_cast<uint32_t>(DDPF_ZBUFFER));
-  EXPECT_EQ(D3DDepthSurface->bytes_per_pixel, 4);
+  EXPECT_EQ(Object(D3DRenderSurface)->depth, D3DDepthSurface);
+  EXPECT_EQ(Object(D3DDepthSurface)->width, w);
+  EXPECT_EQ(Object(D3DDepthSurface)->height, h);
+  EXPECT_EQ(Object(D3DDepthSurface)->caps, static_cast<uint32_t>(DDSCAPS_ZBUFFER | DDSCAPS_VIDEOMEMORY));
+  EXPECT_EQ(Object(D3DDepthSurface)->format.dwFlags, static_cast<uint32_t>(DDPF_ZBUFFER));
+  EXPECT_EQ(Object(D3DDepthSurface)->bytes_per_pixel, 4);
   // The device draws into the render surface through a viewport over all of it.
   ASSERT_NE(D3DDevice, nullptr);
-  EXPECT_EQ(D3DDevice->target, D3DRenderSurface);
-  EXPECT_EQ(D3DDevice->viewport, D3DViewport);
+  EXPECT_EQ(Object(D3DDevice)->target, D3DRenderSurface);
+  EXPECT_EQ(Object(D3DDevice)->viewport, D3DViewport);
   ASSERT_NE(D3DViewport, nullptr);
-  EXPECT_EQ(D3DViewport->device, D3DDevice);
-  const D3DVIEWPORT2& v = D3DViewport->data;
+  EXPECT_EQ(Object(D3DViewport)->device, D3DDevice);
+  const D3DVIEWPORT2& v = Object(D3DViewport)->data;
   EXPECT_EQ(v.dwX, 0u);
   EXPECT_EQ(v.dwY, 0u);
   EXPECT_EQ(v.dwWidth, static_cast<uint32_t>(w));
@@ -103,13 +105,13 @@ void ExpectRenderSetup(int32_t w, int32_t h) {
   EXPECT_EQ(v.dvClipHeight, static_cast<float>(h));
   EXPECT_EQ(v.dvMinZ, 0.0f);
   EXPECT_EQ(v.dvMaxZ, 1.0f);
-  EXPECT_EQ(D3DDevice->in_scene, 1);
+  EXPECT_EQ(Object(D3DDevice)->in_scene, 1);
   EXPECT_EQ(DeviceCapBits, 0x2Fu);
   EXPECT_EQ(EightBitEmulated, 1);
 }
 
 void ExpectDefaultStates() {
-  const uint32_t* rs = D3DDevice->render_state;
+  const uint32_t* rs = Object(D3DDevice)->render_state;
   EXPECT_EQ(rs[D3DRENDERSTATE_ZENABLE], static_cast<uint32_t>(D3DZB_TRUE));
   EXPECT_EQ(rs[D3DRENDERSTATE_ZWRITEENABLE], 1u);
   EXPECT_EQ(rs[D3DRENDERSTATE_ZFUNC], static_cast<uint32_t>(D3DCMP_LESSEQUAL));
@@ -124,7 +126,7 @@ void ExpectDefaultStates() {
   EXPECT_EQ(rs[D3DRENDERSTATE_CULLMODE], static_cast<uint32_t>(D3DCULL_NONE));
   EXPECT_EQ(rs[D3DRENDERSTATE_ALPHAREF], 0u);
   EXPECT_EQ(rs[D3DRENDERSTATE_SUBPIXEL], 1u);
-  const uint32_t* s0 = D3DDevice->stage_state[0];
+  const uint32_t* s0 = Object(D3DDevice)->stage_state[0];
   EXPECT_EQ(s0[D3DTSS_COLOROP], static_cast<uint32_t>(D3DTOP_MODULATE));
   EXPECT_EQ(s0[D3DTSS_COLORARG1], static_cast<uint32_t>(D3DTA_TEXTURE));
   EXPECT_EQ(s0[D3DTSS_COLORARG2], static_cast<uint32_t>(D3DTA_DIFFUSE));
@@ -132,7 +134,7 @@ void ExpectDefaultStates() {
   EXPECT_EQ(s0[D3DTSS_ALPHAARG1], static_cast<uint32_t>(D3DTA_TEXTURE));
   EXPECT_EQ(s0[D3DTSS_MAGFILTER], static_cast<uint32_t>(D3DTFG_POINT));
   EXPECT_EQ(s0[D3DTSS_MINFILTER], static_cast<uint32_t>(D3DTFN_POINT));
-  EXPECT_EQ(D3DDevice->stage_state[1][D3DTSS_COLOROP], static_cast<uint32_t>(D3DTOP_DISABLE));
+  EXPECT_EQ(Object(D3DDevice)->stage_state[1][D3DTSS_COLOROP], static_cast<uint32_t>(D3DTOP_DISABLE));
 }
 
 }  // namespace
@@ -162,18 +164,18 @@ TEST_P(FullScreenOpenTest, OpensTheModeWithAFlipChainAndClosesItAgain) {
   EXPECT_EQ(display.bits, c.depth);
 
   ASSERT_NE(D3DPrimarySurface, nullptr);
-  const IDirectDrawSurface4& front = *D3DPrimarySurface;
+  const DDSurface& front = *Object(D3DPrimarySurface);
   EXPECT_EQ(front.caps & (DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE),
             static_cast<uint32_t>(DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE));
   EXPECT_EQ(front.width, c.width);
   EXPECT_EQ(front.height, c.height);
   const DDPIXELFORMAT wanted = c.depth == 16 ? PixelFormatR5G6B5() : PixelFormatX8R8G8B8();
   EXPECT_EQ(std::memcmp(&front.format, &wanted, sizeof wanted), 0);
-  EXPECT_EQ(std::memcmp(&D3DRenderSurface->format, &wanted, sizeof wanted), 0);
+  EXPECT_EQ(std::memcmp(&Object(D3DRenderSurface)->format, &wanted, sizeof wanted), 0);
   ASSERT_EQ(front.chain.size(), c.triple ? 2u : 1u);
   EXPECT_EQ(front.chain[0], D3DRenderSurface);
-  EXPECT_NE(D3DRenderSurface->caps & DDSCAPS_BACKBUFFER, 0u);
-  for (const IDirectDrawSurface4* s : front.chain) EXPECT_TRUE(AllZero(s));
+  EXPECT_NE(Object(D3DRenderSurface)->caps & DDSCAPS_BACKBUFFER, 0u);
+  for (const DDSurface* s : front.chain) EXPECT_TRUE(AllZero(s));
   EXPECT_TRUE(AllZero(&front));
   EXPECT_EQ(D3DClipper, nullptr);
 
@@ -226,19 +228,19 @@ TEST_P(WindowedOpenTest, RendersOffScreenAtTheClientSize) {
   ExpectRenderSetup(700, 500);
   ExpectDefaultStates();
   EXPECT_EQ(DDGetDisplayState().exclusive, 0);
-  EXPECT_EQ(D3DRenderSurface->caps & (DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY),
+  EXPECT_EQ(Object(D3DRenderSurface)->caps & (DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY),
             static_cast<uint32_t>(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY));
   // The windowed primary is the desktop, whatever the colour-depth setting.
   ASSERT_NE(D3DPrimarySurface, nullptr);
-  EXPECT_EQ(D3DPrimarySurface->caps & DDSCAPS_FLIP, 0u);
-  EXPECT_TRUE(D3DPrimarySurface->chain.empty());
-  EXPECT_EQ(D3DPrimarySurface->width, DDGetDisplayState().width);
-  EXPECT_EQ(D3DPrimarySurface->format.dwRGBBitCount, 32u);
+  EXPECT_EQ(Object(D3DPrimarySurface)->caps & DDSCAPS_FLIP, 0u);
+  EXPECT_TRUE(Object(D3DPrimarySurface)->chain.empty());
+  EXPECT_EQ(Object(D3DPrimarySurface)->width, DDGetDisplayState().width);
+  EXPECT_EQ(Object(D3DPrimarySurface)->format.dwRGBBitCount, 32u);
   ASSERT_NE(D3DClipper, nullptr);
-  EXPECT_EQ(D3DPrimarySurface->clipper, D3DClipper);
+  EXPECT_EQ(Object(D3DPrimarySurface)->clipper, D3DClipper);
   // A later change of the window leaves the render surface as it was.
   ASSERT_EQ(MoveWindow(TestWindow(), 0, 0, 300, 200, 1), 1);
-  EXPECT_EQ(D3DRenderSurface->width, 700);
+  EXPECT_EQ(Object(D3DRenderSurface)->width, 700);
   GlideTable.grSstWinClose();
   ExpectClosed();
 }

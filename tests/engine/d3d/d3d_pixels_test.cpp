@@ -12,6 +12,7 @@
 #include "engine/d3d/device.h"
 #include "engine/glide.h"
 #include "engine/glidewrap.h"
+#include "platform/display/ddraw_testing.h"
 
 using namespace d3d_test;
 

@@ -14,6 +14,8 @@
 #include "engine/d3d/renderstate.h"
 #include "engine/glide.h"
 #include "engine/glidewrap.h"
+#include "platform/display/ddraw_objects.h"
+#include "platform/display/ddraw_testing.h"
 #include "platform/window/window.h"
 #include "support/engine_fakes.h"
 
@@ -30,15 +32,15 @@ using States = std::map<StateKey, uint32_t>;
 
 uint32_t ReadState(StateKey key) {
   switch (key) {
-    case R_SRCBLEND: return D3DDevice->render_state[D3DRENDERSTATE_SRCBLEND];
-    case R_DESTBLEND: return D3DDevice->render_state[D3DRENDERSTATE_DESTBLEND];
-    case R_ALPHABLENDENABLE: return D3DDevice->render_state[D3DRENDERSTATE_ALPHABLENDENABLE];
-    case R_ALPHATESTENABLE: return D3DDevice->render_state[D3DRENDERSTATE_ALPHATESTENABLE];
-    case R_ALPHAFUNC: return D3DDevice->render_state[D3DRENDERSTATE_ALPHAFUNC];
-    case R_TEXTUREFACTOR: return D3DDevice->render_state[D3DRENDERSTATE_TEXTUREFACTOR];
-    case S_COLORARG1: return D3DDevice->stage_state[0][D3DTSS_COLORARG1];
-    case S_ALPHAOP: return D3DDevice->stage_state[0][D3DTSS_ALPHAOP];
-    case S_ALPHAARG1: return D3DDevice->stage_state[0][D3DTSS_ALPHAARG1];
+    case R_SRCBLEND: return Object(D3DDevice)->render_state[D3DRENDERSTATE_SRCBLEND];
+    case R_DESTBLEND: return Object(D3DDevice)->render_state[D3DRENDERSTATE_DESTBLEND];
+    case R_ALPHABLENDENABLE: return Object(D3DDevice)->render_state[D3DRENDERSTATE_ALPHABLENDENABLE];
+    case R_ALPHATESTENABLE: return Object(D3DDevice)->render_state[D3DRENDERSTATE_ALPHATESTENABLE];
+    case R_ALPHAFUNC: return Object(D3DDevice)->render_state[D3DRENDERSTATE_ALPHAFUNC];
+    case R_TEXTUREFACTOR: return Object(D3DDevice)->render_state[D3DRENDERSTATE_TEXTUREFACTOR];
+    case S_COLORARG1: return Object(D3DDevice)->stage_state[0][D3DTSS_COLORARG1];
+    case S_ALPHAOP: return Object(D3DDevice)->stage_state[0][D3DTSS_ALPHAOP];
+    case S_ALPHAARG1: return Object(D3DDevice)->stage_state[0][D3DTSS_ALPHAARG1];
     default: return 0;
   }
 }
@@ -151,8 +153,8 @@ TEST(BlendOverrides, TheDarkeningRestoresTheGamesAlphaTest) {
   GlideTable.grAlphaTestFunction(GR_CMP_GREATER);
   GlideTable.grAlphaBlendFunction(GR_BLEND_ZERO, GR_BLEND_ONE_MINUS_SRC_ALPHA, GR_BLEND_ONE, GR_BLEND_ZERO);
   GlideTable.grAlphaBlendFunction(GR_BLEND_ONE, GR_BLEND_ONE, GR_BLEND_ONE, GR_BLEND_ZERO);
-  EXPECT_EQ(D3DDevice->render_state[D3DRENDERSTATE_ALPHAFUNC], static_cast<uint32_t>(D3DCMP_LESS));
-  EXPECT_EQ(D3DDevice->stage_state[0][D3DTSS_COLORARG1], static_cast<uint32_t>(D3DTA_TEXTURE));
+  EXPECT_EQ(Object(D3DDevice)->render_state[D3DRENDERSTATE_ALPHAFUNC], static_cast<uint32_t>(D3DCMP_LESS));
+  EXPECT_EQ(Object(D3DDevice)->stage_state[0][D3DTSS_COLORARG1], static_cast<uint32_t>(D3DTA_TEXTURE));
 }
 
 TEST(BlendOverrides, TheNextBlendUndoesTheConstantAlpha) {
@@ -185,7 +187,7 @@ class LastValueTest : public testing::TestWithParam<RecordCase> {};
 TEST_P(LastValueTest, ActsOnceThenOnlyOnChange) {
   const RecordCase& c = GetParam();
   OpenWindow();
-  auto current = [&] { return c.stage ? D3DDevice->stage_state[0][c.state] : D3DDevice->render_state[c.state]; };
+  auto current = [&] { return c.stage ? Object(D3DDevice)->stage_state[0][c.state] : Object(D3DDevice)->render_state[c.state]; };
   ASSERT_NE(current(), c.value) << "the call's state must differ from the default";
   DrawTriangleAt(10.0f);
   uint32_t draws = DrawCalls();
@@ -209,7 +211,7 @@ TEST_P(LastValueTest, IsSentAgainAfterTheWindowReopens) {
   // A film closes the window and opens it again: the new device starts from
   // its defaults, so the same call must reach it.
   ReopenWindow();
-  auto current = [&] { return c.stage ? D3DDevice->stage_state[0][c.state] : D3DDevice->render_state[c.state]; };
+  auto current = [&] { return c.stage ? Object(D3DDevice)->stage_state[0][c.state] : Object(D3DDevice)->render_state[c.state]; };
   ASSERT_NE(current(), c.value);
   c.call();
   EXPECT_EQ(current(), c.value);
@@ -266,7 +268,7 @@ TEST(LastValueReset, AReopenedWindowStartsWithNothingSentAndNoOverride) {
   EXPECT_EQ(ColourWritesOff, 0);
   EXPECT_EQ(DepthWritesOff, 0);
   float depth = 0.0f;
-  std::memcpy(&depth, D3DDepthSurface->memory.data(), sizeof depth);
+  std::memcpy(&depth, Object(D3DDepthSurface)->memory.data(), sizeof depth);
   EXPECT_EQ(depth, 1.0f);
   // The next blend after the darkening leaves the new device's alpha states alone.
   PoisonStates();
@@ -282,19 +284,19 @@ TEST(AlphaTest, EveryFunctionButAlwaysTestsLess) {
     GlideTable.grAlphaTestFunction(f);
     const uint32_t wanted = f == GR_CMP_ALWAYS ? D3DCMP_ALWAYS : D3DCMP_LESS;
     EXPECT_EQ(AlphaFuncValue, wanted) << f;
-    EXPECT_EQ(D3DDevice->render_state[D3DRENDERSTATE_ALPHAFUNC], wanted) << f;
+    EXPECT_EQ(Object(D3DDevice)->render_state[D3DRENDERSTATE_ALPHAFUNC], wanted) << f;
   }
 }
 
 TEST(AlphaTest, CombineWithAConstantSwitchesTheTestOff) {
   OpenWindow();
   GlideTable.grAlphaCombine(3, 8, GR_COMBINE_LOCAL_ITERATED, GR_COMBINE_OTHER_TEXTURE, 1);
-  EXPECT_EQ(D3DDevice->render_state[D3DRENDERSTATE_ALPHATESTENABLE], 1u);
+  EXPECT_EQ(Object(D3DDevice)->render_state[D3DRENDERSTATE_ALPHATESTENABLE], 1u);
   GlideTable.grAlphaCombine(3, 8, GR_COMBINE_LOCAL_ITERATED, GR_COMBINE_OTHER_CONSTANT, 1);
-  EXPECT_EQ(D3DDevice->render_state[D3DRENDERSTATE_ALPHATESTENABLE], 0u);
+  EXPECT_EQ(Object(D3DDevice)->render_state[D3DRENDERSTATE_ALPHATESTENABLE], 0u);
   // Another local argument is another pair.
   GlideTable.grAlphaCombine(3, 8, GR_COMBINE_LOCAL_CONSTANT, GR_COMBINE_OTHER_ITERATED, 1);
-  EXPECT_EQ(D3DDevice->render_state[D3DRENDERSTATE_ALPHATESTENABLE], 1u);
+  EXPECT_EQ(Object(D3DDevice)->render_state[D3DRENDERSTATE_ALPHATESTENABLE], 1u);
 }
 
 TEST(AlphaTest, TheReferenceIsSetAtOnceWithoutAFlush) {
@@ -302,10 +304,10 @@ TEST(AlphaTest, TheReferenceIsSetAtOnceWithoutAFlush) {
   DrawTriangleAt(10.0f);
   const uint32_t draws = DrawCalls();
   GlideTable.grAlphaTestReferenceValue(130);
-  EXPECT_EQ(D3DDevice->render_state[D3DRENDERSTATE_ALPHAREF], 130u);
+  EXPECT_EQ(Object(D3DDevice)->render_state[D3DRENDERSTATE_ALPHAREF], 130u);
   EXPECT_EQ(DrawCalls(), draws);
   GlideTable.grAlphaTestReferenceValue(130);
-  EXPECT_EQ(D3DDevice->render_state[D3DRENDERSTATE_ALPHAREF], 130u);
+  EXPECT_EQ(Object(D3DDevice)->render_state[D3DRENDERSTATE_ALPHAREF], 130u);
 }
 
 TEST(ColourCombine, MovesTheBucketBetweenThePageAndTheUntexturedOne) {
@@ -314,7 +316,7 @@ TEST(ColourCombine, MovesTheBucketBetweenThePageAndTheUntexturedOne) {
   DownloadSixteenBitPage(0xA0000, &texels);  // page 10
   ASSERT_EQ(CurrentPage, 10);
   GlideTable.grColorCombine(GR_COMBINE_FUNCTION_LOCAL, 0, GR_COMBINE_LOCAL_ITERATED, GR_COMBINE_OTHER_ITERATED, 0);
-  EXPECT_EQ(D3DDevice->stage_state[0][D3DTSS_COLOROP], static_cast<uint32_t>(D3DTOP_DISABLE));
+  EXPECT_EQ(Object(D3DDevice)->stage_state[0][D3DTSS_COLOROP], static_cast<uint32_t>(D3DTOP_DISABLE));
   EXPECT_EQ(CurrentPage, UNTEXTURED_BUCKET);
   EXPECT_EQ(SavedPage, 10);
   // A second untextured combine keeps the page to go back to.
@@ -323,7 +325,7 @@ TEST(ColourCombine, MovesTheBucketBetweenThePageAndTheUntexturedOne) {
   EXPECT_EQ(SavedPage, 10);
   GlideTable.grColorCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL, GR_COMBINE_LOCAL_ITERATED,
                             GR_COMBINE_OTHER_TEXTURE, 0);
-  EXPECT_EQ(D3DDevice->stage_state[0][D3DTSS_COLOROP], static_cast<uint32_t>(D3DTOP_MODULATE));
+  EXPECT_EQ(Object(D3DDevice)->stage_state[0][D3DTSS_COLOROP], static_cast<uint32_t>(D3DTOP_MODULATE));
   EXPECT_EQ(CurrentPage, 10);
 }
 
@@ -341,13 +343,13 @@ TEST(DepthStates, FunctionsMapOneAboveGlideAndOthersChangeNothing) {
   OpenWindow();
   for (GrCmpFnc_t f = GR_CMP_NEVER; f <= GR_CMP_ALWAYS; ++f) {
     GlideTable.grDepthBufferFunction(f);
-    EXPECT_EQ(D3DDevice->render_state[D3DRENDERSTATE_ZFUNC], static_cast<uint32_t>(f + 1)) << f;
+    EXPECT_EQ(Object(D3DDevice)->render_state[D3DRENDERSTATE_ZFUNC], static_cast<uint32_t>(f + 1)) << f;
   }
-  EXPECT_EQ(D3DDevice->render_state[D3DRENDERSTATE_ZFUNC], static_cast<uint32_t>(D3DCMP_ALWAYS));
+  EXPECT_EQ(Object(D3DDevice)->render_state[D3DRENDERSTATE_ZFUNC], static_cast<uint32_t>(D3DCMP_ALWAYS));
   DrawTriangleAt(10.0f);
   const uint32_t draws = DrawCalls();
   GlideTable.grDepthBufferFunction(8);
-  EXPECT_EQ(D3DDevice->render_state[D3DRENDERSTATE_ZFUNC], static_cast<uint32_t>(D3DCMP_ALWAYS));
+  EXPECT_EQ(Object(D3DDevice)->render_state[D3DRENDERSTATE_ZFUNC], static_cast<uint32_t>(D3DCMP_ALWAYS));
   EXPECT_EQ(LastDepthFunction, 8);
   EXPECT_EQ(DrawCalls(), draws + 1);
 }
@@ -363,7 +365,7 @@ TEST_P(DepthModeTest, IsAPlainZBufferOrNone) {
   OpenWindow();
   GlideTable.grDepthBufferMode(GR_DEPTHBUFFER_DISABLE);
   GlideTable.grDepthBufferMode(GetParam().mode);
-  EXPECT_EQ(D3DDevice->render_state[D3DRENDERSTATE_ZENABLE], GetParam().zenable);
+  EXPECT_EQ(Object(D3DDevice)->render_state[D3DRENDERSTATE_ZENABLE], GetParam().zenable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DepthModeTest,
@@ -376,13 +378,13 @@ TEST(DepthStates, TheMaskSwitchesDepthWritesWithAFlushEveryTime) {
   DrawTriangleAt(10.0f);
   uint32_t draws = DrawCalls();
   GlideTable.grDepthMask(FXFALSE);
-  EXPECT_EQ(D3DDevice->render_state[D3DRENDERSTATE_ZWRITEENABLE], 0u);
+  EXPECT_EQ(Object(D3DDevice)->render_state[D3DRENDERSTATE_ZWRITEENABLE], 0u);
   EXPECT_EQ(DepthWritesOff, 1);
   EXPECT_EQ(DrawCalls(), draws + 1);
   DrawTriangleAt(10.0f);
   draws = DrawCalls();
   GlideTable.grDepthMask(FXTRUE);
-  EXPECT_EQ(D3DDevice->render_state[D3DRENDERSTATE_ZWRITEENABLE], 1u);
+  EXPECT_EQ(Object(D3DDevice)->render_state[D3DRENDERSTATE_ZWRITEENABLE], 1u);
   EXPECT_EQ(DepthWritesOff, 0);
   EXPECT_EQ(DrawCalls(), draws + 1);
 }
@@ -398,9 +400,9 @@ TEST_P(CullTest, SetsTheModeAtOnceWithoutAFlush) {
   OpenWindow();
   DrawTriangleAt(10.0f);
   const uint32_t draws = DrawCalls();
-  D3DDevice->render_state[D3DRENDERSTATE_CULLMODE] = kUnset;
+  Object(D3DDevice)->render_state[D3DRENDERSTATE_CULLMODE] = kUnset;
   GlideTable.grCullMode(GetParam().mode);
-  EXPECT_EQ(D3DDevice->render_state[D3DRENDERSTATE_CULLMODE], GetParam().cull);
+  EXPECT_EQ(Object(D3DDevice)->render_state[D3DRENDERSTATE_CULLMODE], GetParam().cull);
   // Triangles batched before it are drawn with it.
   EXPECT_EQ(DrawCalls(), draws);
   EXPECT_EQ(BucketCounts[CurrentPage], 3);
@@ -412,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, CullTest,
 
 TEST(Filter, BilinearOrPointForEachDirection) {
   OpenWindow();
-  const uint32_t* s0 = D3DDevice->stage_state[0];
+  const uint32_t* s0 = Object(D3DDevice)->stage_state[0];
   GlideTable.grTexFilterMode(0, GR_TEXTUREFILTER_BILINEAR, GR_TEXTUREFILTER_POINT_SAMPLED);
   EXPECT_EQ(s0[D3DTSS_MINFILTER], static_cast<uint32_t>(D3DTFN_LINEAR));
   EXPECT_EQ(s0[D3DTSS_MAGFILTER], static_cast<uint32_t>(D3DTFG_POINT));
@@ -445,7 +447,7 @@ TEST_P(ClipWindowTest, SetsTheViewportAndBoundsTheClears) {
   EXPECT_EQ(D3DClipRect[1], c.y);
   EXPECT_EQ(D3DClipRect[2], c.w);
   EXPECT_EQ(D3DClipRect[3], c.h);
-  const D3DVIEWPORT2& v = D3DViewport->data;
+  const D3DVIEWPORT2& v = Object(D3DViewport)->data;
   EXPECT_EQ(v.dwX, static_cast<uint32_t>(c.x));
   EXPECT_EQ(v.dwY, static_cast<uint32_t>(c.y));
   EXPECT_EQ(v.dwWidth, static_cast<uint32_t>(c.w));
@@ -463,8 +465,8 @@ TEST_P(ClipWindowTest, SetsTheViewportAndBoundsTheClears) {
   GlideTable.grBufferClear(0, 0, 0xFFFF);
   GlideTable.grClipWindow(c.min_x, c.min_y, c.max_x, c.max_y);
   GlideTable.grBufferClear(0x00FF8040, 0, 0x8000);
-  const IDirectDrawSurface4& s = *D3DRenderSurface;
-  const IDirectDrawSurface4& z = *D3DDepthSurface;
+  const DDSurface& s = *Object(D3DRenderSurface);
+  const DDSurface& z = *Object(D3DDepthSurface);
   int32_t wrong = 0;
   for (int32_t y = 0; y < s.height; ++y) {
     for (int32_t x = 0; x < s.width; ++x) {
@@ -500,7 +502,7 @@ TEST_P(ClearDepthTest, FarForZeroAndFullNearForTheRest) {
   ASSERT_EQ(ClearDepthRect(D3DViewport, 0.5f), 1);
   GlideTable.grBufferClear(0, 0, GetParam().depth);
   float depth = -1.0f;
-  std::memcpy(&depth, D3DDepthSurface->memory.data() + 100 * D3DDepthSurface->pitch + 200 * 4, 4);
+  std::memcpy(&depth, Object(D3DDepthSurface)->memory.data() + 100 * Object(D3DDepthSurface)->pitch + 200 * 4, 4);
   EXPECT_EQ(depth, GetParam().cleared);
 }
 
@@ -521,8 +523,8 @@ TEST_P(ClearColourTest, FillsInTheRenderSurfacesOwnLayout) {
   OpenWindow(GR_RESOLUTION_640x480, c.depth);
   GlideTable.grBufferClear(c.colour, 0, 0xFFFF);
   uint32_t pixel = 0;
-  std::memcpy(&pixel, D3DRenderSurface->memory.data() + 7 * D3DRenderSurface->pitch + 5 * D3DRenderSurface->bytes_per_pixel,
-              static_cast<size_t>(D3DRenderSurface->bytes_per_pixel));
+  std::memcpy(&pixel, Object(D3DRenderSurface)->memory.data() + 7 * Object(D3DRenderSurface)->pitch + 5 * Object(D3DRenderSurface)->bytes_per_pixel,
+              static_cast<size_t>(Object(D3DRenderSurface)->bytes_per_pixel));
   EXPECT_EQ(pixel, c.pixel);
 }
 
@@ -539,8 +541,8 @@ TEST(Clear, MasksKeepTheirBufferAndNothingIsFlushed) {
   GlideTable.grBufferClear(0x00FFFFFF, 0, 0x8000);
   uint32_t pixel = 1;
   float depth = -1.0f;
-  std::memcpy(&pixel, D3DRenderSurface->memory.data(), 4);
-  std::memcpy(&depth, D3DDepthSurface->memory.data(), 4);
+  std::memcpy(&pixel, Object(D3DRenderSurface)->memory.data(), 4);
+  std::memcpy(&depth, Object(D3DDepthSurface)->memory.data(), 4);
   EXPECT_EQ(pixel, 0u);
   EXPECT_EQ(depth, 0.0f);
   // Batched triangles wait for the next flush.
@@ -550,8 +552,8 @@ TEST(Clear, MasksKeepTheirBufferAndNothingIsFlushed) {
   GlideTable.grColorMask(FXTRUE, FXFALSE);
   GlideTable.grDepthMask(FXFALSE);
   GlideTable.grBufferClear(0x00FFFFFF, 0, 0xFFFF);
-  std::memcpy(&pixel, D3DRenderSurface->memory.data(), 4);
-  std::memcpy(&depth, D3DDepthSurface->memory.data(), 4);
+  std::memcpy(&pixel, Object(D3DRenderSurface)->memory.data(), 4);
+  std::memcpy(&depth, Object(D3DDepthSurface)->memory.data(), 4);
   EXPECT_EQ(pixel, 0x00FFFFFFu);
   EXPECT_EQ(depth, 0.0f);
 }
@@ -563,7 +565,7 @@ TEST(Clear, ALostSurfaceIsRestoredAndFilled) {
   GlideTable.grBufferClear(0x00102030, 0, 0xFFFF);
   EXPECT_GT(DDGetStats().restores, restores);
   uint32_t pixel = 0;
-  std::memcpy(&pixel, D3DRenderSurface->memory.data(), 4);
+  std::memcpy(&pixel, Object(D3DRenderSurface)->memory.data(), 4);
   EXPECT_EQ(pixel, 0x00102030u);
 }
 
@@ -585,7 +587,7 @@ TEST(Swap, FlushesThenFlipsWithTheSceneOpenAgain) {
   GlideTable.grBufferSwap(1);
   EXPECT_EQ(DrawCalls(), draws + 1);
   EXPECT_EQ(DDGetStats().flips, flips + 1);
-  EXPECT_EQ(D3DDevice->in_scene, 1);
+  EXPECT_EQ(Object(D3DDevice)->in_scene, 1);
   GlideTable.grSstWinClose();
   GlideTable.grBufferSwap(0);
   EXPECT_EQ(DDGetStats().flips, flips + 1);
@@ -634,8 +636,8 @@ TEST_P(WindowedSwapTest, BlitsThePictureUnscaled) {
       if (frame[static_cast<size_t>(y) * fw + x] != wanted) ++wrong;
     }
   EXPECT_EQ(wrong, 0);
-  EXPECT_EQ(D3DClipper->window, engine_test::TestWindow());
-  EXPECT_EQ(D3DDevice->in_scene, 1);
+  EXPECT_EQ(Object(D3DClipper)->window, engine_test::TestWindow());
+  EXPECT_EQ(Object(D3DDevice)->in_scene, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, WindowedSwapTest,
@@ -662,17 +664,17 @@ TEST_P(LockTest, HandsOutTheSurfaceWithTheSceneClosed) {
                                  &info),
             FXTRUE);
   EXPECT_EQ(DrawCalls(), draws + 1);
-  EXPECT_EQ(info.lfbPtr, surface->memory.data());
-  EXPECT_EQ(info.strideInBytes, static_cast<FxU32>(surface->pitch));
+  EXPECT_EQ(info.lfbPtr, Object(surface)->memory.data());
+  EXPECT_EQ(info.strideInBytes, static_cast<FxU32>(Object(surface)->pitch));
   EXPECT_EQ(info.writeMode, GR_LFBWRITEMODE_555);
   EXPECT_EQ(info.origin, GR_ORIGIN_UPPER_LEFT);
   EXPECT_EQ(FrameBufferLocked, 1);
-  EXPECT_EQ(surface->locked, 1);
-  EXPECT_EQ(D3DDevice->in_scene, 0);
+  EXPECT_EQ(Object(surface)->locked, 1);
+  EXPECT_EQ(Object(D3DDevice)->in_scene, 0);
   EXPECT_EQ(GlideTable.grLfbUnlock(GR_LFB_WRITE_ONLY, GetParam()), FXTRUE);
-  EXPECT_EQ(surface->locked, 0);
+  EXPECT_EQ(Object(surface)->locked, 0);
   EXPECT_EQ(FrameBufferLocked, 0);
-  EXPECT_EQ(D3DDevice->in_scene, 1);
+  EXPECT_EQ(Object(D3DDevice)->in_scene, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buffers, LockTest, testing::Values(GR_BUFFER_FRONTBUFFER, GR_BUFFER_BACKBUFFER));
@@ -682,9 +684,9 @@ TEST(Lock, AnotherBufferFailsWithTheSceneClosedUntilAnUnlock) {
   GrLfbInfo_t info{};
   info.size = sizeof info;
   EXPECT_EQ(GlideTable.grLfbLock(GR_LFB_WRITE_ONLY, GR_BUFFER_AUXBUFFER, 0, 0, FXFALSE, &info), FXFALSE);
-  EXPECT_EQ(D3DDevice->in_scene, 0);
+  EXPECT_EQ(Object(D3DDevice)->in_scene, 0);
   EXPECT_EQ(GlideTable.grLfbUnlock(GR_LFB_WRITE_ONLY, GR_BUFFER_AUXBUFFER), FXTRUE);
-  EXPECT_EQ(D3DDevice->in_scene, 1);
+  EXPECT_EQ(Object(D3DDevice)->in_scene, 1);
 }
 
 TEST(Lock, UnlockingAnotherBufferKeepsTheLock) {
@@ -694,10 +696,10 @@ TEST(Lock, UnlockingAnotherBufferKeepsTheLock) {
   ASSERT_EQ(GlideTable.grLfbLock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER, 0, 0, FXFALSE, &info), FXTRUE);
   EXPECT_EQ(GlideTable.grLfbUnlock(GR_LFB_WRITE_ONLY, GR_BUFFER_AUXBUFFER), FXFALSE);
   EXPECT_EQ(FrameBufferLocked, 1);
-  EXPECT_EQ(D3DRenderSurface->locked, 1);
-  EXPECT_EQ(D3DDevice->in_scene, 0);
+  EXPECT_EQ(Object(D3DRenderSurface)->locked, 1);
+  EXPECT_EQ(Object(D3DDevice)->in_scene, 0);
   EXPECT_EQ(GlideTable.grLfbUnlock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER), FXTRUE);
-  EXPECT_EQ(D3DRenderSurface->locked, 0);
+  EXPECT_EQ(Object(D3DRenderSurface)->locked, 0);
 }
 
 TEST(Lock, AFailedLockGivesAScratchRowWideEnoughForTheScreen) {
@@ -709,15 +711,15 @@ TEST(Lock, AFailedLockGivesAScratchRowWideEnoughForTheScreen) {
   EXPECT_EQ(FrameBufferLocked, 0);
   EXPECT_EQ(info.strideInBytes, 0u);
   ASSERT_NE(info.lfbPtr, nullptr);
-  EXPECT_NE(info.lfbPtr, D3DRenderSurface->memory.data());
+  EXPECT_NE(info.lfbPtr, Object(D3DRenderSurface)->memory.data());
   EXPECT_EQ(info.writeMode, GR_LFBWRITEMODE_555);
   // A caller writes whole rows of the screen; they all land on the scratch row.
   for (int32_t y = 0; y < 4; ++y)
     std::memset(static_cast<uint8_t*>(info.lfbPtr) + y * info.strideInBytes, 0x5A, 1600 * 4);
   EXPECT_EQ(GlideTable.grLfbUnlock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER), FXTRUE);
-  EXPECT_EQ(D3DDevice->in_scene, 1);
+  EXPECT_EQ(Object(D3DDevice)->in_scene, 1);
   // Nothing reached the picture.
-  EXPECT_EQ(D3DRenderSurface->memory[0], 0);
+  EXPECT_EQ(Object(D3DRenderSurface)->memory[0], 0);
 }
 
 // --- a closed window ------------------------------------------------------------------------------------

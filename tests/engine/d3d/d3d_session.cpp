@@ -9,6 +9,8 @@
 #include "engine/d3d/device.h"
 #include "engine/glidewrap.h"
 #include "frontend/config.h"
+#include "platform/display/ddraw_objects.h"
+#include "platform/display/ddraw_testing.h"
 #include "shell/draw2d.h"
 #include "support/engine_fakes.h"
 
@@ -23,9 +25,9 @@ void OnDraw(D3DPRIMITIVETYPE type, const D3DTLVERTEX* vertices, uint32_t count) 
   DrawRecord r{};
   r.type = type;
   r.vertices.assign(vertices, vertices + count);
-  r.texture = D3DDevice->textures[0];
-  r.colour_op = D3DDevice->stage_state[0][D3DTSS_COLOROP];
-  std::memcpy(r.render_state, D3DDevice->render_state, sizeof r.render_state);
+  r.texture = Object(D3DDevice)->textures[0];
+  r.colour_op = Object(D3DDevice)->stage_state[0][D3DTSS_COLOROP];
+  std::memcpy(r.render_state, Object(D3DDevice)->render_state, sizeof r.render_state);
   g_draws.push_back(std::move(r));
 }
 
@@ -133,8 +135,8 @@ std::vector<uint16_t> SurfaceTexels16(IDirectDrawSurface4* surface) { return Rea
 std::vector<uint8_t> SurfaceTexels8(IDirectDrawSurface4* surface) { return ReadTexels<uint8_t>(surface); }
 
 void PoisonStates() {
-  for (uint32_t& v : D3DDevice->render_state) v = kUnset;
-  for (uint32_t& v : D3DDevice->stage_state[0]) v = kUnset;
+  for (uint32_t& v : Object(D3DDevice)->render_state) v = kUnset;
+  for (uint32_t& v : Object(D3DDevice)->stage_state[0]) v = kUnset;
 }
 
 uint32_t DrawCalls() { return DDGetStats().draw_primitive_calls; }

@@ -7,6 +7,7 @@
 
 #include "engine/glide.h"
 #include "platform/display/ddraw.h"
+#include "platform/display/ddraw_testing.h"
 
 namespace d3d_test {
 

@@ -13,6 +13,8 @@
 #include "engine/d3d/texmem.h"
 #include "engine/glide.h"
 #include "engine/glidewrap.h"
+#include "platform/display/ddraw_objects.h"
+#include "platform/display/ddraw_testing.h"
 #include "support/engine_fakes.h"
 
 using namespace d3d_test;
@@ -214,11 +216,11 @@ TEST(RealEightBit, PagesStartAsPairsWithTheSharedPalette) {
     EXPECT_EQ(page.format, 8) << p;
     EXPECT_EQ(page.emulated, 0) << p;
     ASSERT_NE(page.surface, nullptr) << p;
-    EXPECT_NE(page.surface->format.dwFlags & DDPF_PALETTEINDEXED8, 0u) << p;
+    EXPECT_NE(Object(page.surface)->format.dwFlags & DDPF_PALETTEINDEXED8, 0u) << p;
     ASSERT_NE(page.palette, nullptr) << p;
-    EXPECT_EQ(page.surface->palette, page.palette) << p;
-    EXPECT_EQ(std::memcmp(page.palette->entries, SharedPalette, sizeof SharedPalette), 0) << p;
-    EXPECT_EQ(page.texture->palette_changes, 1u) << p;
+    EXPECT_EQ(Object(page.surface)->palette, page.palette) << p;
+    EXPECT_EQ(std::memcmp(Object(page.palette)->entries, SharedPalette, sizeof SharedPalette), 0) << p;
+    EXPECT_EQ(Object(page.texture)->palette_changes, 1u) << p;
   }
   // The grey ramp of the start.
   EXPECT_EQ(SharedPalette[200].peRed, 200);
@@ -259,12 +261,12 @@ TEST(RealEightBit, APaletteDownloadRecoloursEveryEightBitPageAtOnce) {
   DownloadSixteenBitPage(0x80000, &sixteen);  // page 8 is 16-bit now, page 9 gone
   DrawTriangleAt(1.0f);
   const uint32_t draws = DrawCalls();
-  D3DDevice->render_state[D3DRENDERSTATE_FLUSHBATCH] = kUnset;
+  Object(D3DDevice)->render_state[D3DRENDERSTATE_FLUSHBATCH] = kUnset;
   const std::vector<uint32_t> palette = Palette(1, 2, 3);
   DownloadTexturePalette(0, GR_TEXTABLE_PALETTE, palette.data(), 12);
   EXPECT_EQ(DrawCalls(), draws + 1);
   EXPECT_EQ(CurrentPaletteId, 12);
-  EXPECT_EQ(D3DDevice->render_state[D3DRENDERSTATE_FLUSHBATCH], 0u);
+  EXPECT_EQ(Object(D3DDevice)->render_state[D3DRENDERSTATE_FLUSHBATCH], 0u);
   for (uint32_t i = 0; i < 256; ++i) {
     const PALETTEENTRY& e = SharedPalette[i];
     EXPECT_EQ(e.peRed, i & 0xFF);
@@ -276,8 +278,8 @@ TEST(RealEightBit, APaletteDownloadRecoloursEveryEightBitPageAtOnce) {
   for (int32_t p = 0; p < D3D_TEXTURE_PAGES; ++p) {
     const D3DTexturePage& page = D3DTexturePages[p];
     if (page.palette == nullptr) continue;
-    EXPECT_EQ(std::memcmp(page.palette->entries, SharedPalette, sizeof SharedPalette), 0) << p;
-    EXPECT_EQ(page.texture->palette_changes, 2u) << p;
+    EXPECT_EQ(std::memcmp(Object(page.palette)->entries, SharedPalette, sizeof SharedPalette), 0) << p;
+    EXPECT_EQ(Object(page.texture)->palette_changes, 2u) << p;
     ++recoloured;
   }
   EXPECT_EQ(recoloured, 30);

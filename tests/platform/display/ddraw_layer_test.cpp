@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/display/ddraw.h"
+#include "platform/display/ddraw_objects.h"
+#include "platform/display/ddraw_testing.h"
 #include "platform/window/window.h"
 #include "support/engine_fakes.h"
 
@@ -57,13 +59,13 @@ struct Display {
 
 uint32_t Pixel32(const IDirectDrawSurface4* s, int32_t x, int32_t y) {
   uint32_t v = 0;
-  std::memcpy(&v, s->memory.data() + static_cast<size_t>(y) * s->pitch + static_cast<size_t>(x) * 4, 4);
+  std::memcpy(&v, Object(s)->memory.data() + static_cast<size_t>(y) * Object(s)->pitch + static_cast<size_t>(x) * 4, 4);
   return v;
 }
 
 uint16_t Pixel16(const IDirectDrawSurface4* s, int32_t x, int32_t y) {
   uint16_t v = 0;
-  std::memcpy(&v, s->memory.data() + static_cast<size_t>(y) * s->pitch + static_cast<size_t>(x) * 2, 2);
+  std::memcpy(&v, Object(s)->memory.data() + static_cast<size_t>(y) * Object(s)->pitch + static_cast<size_t>(x) * 2, 2);
   return v;
 }
 
@@ -150,8 +152,8 @@ TEST(DisplayLayer, AFlipMovesTheMemoryAlongTheChainAndPresentsTheFront) {
   DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
   IDirectDrawSurface4* back = nullptr;
   ASSERT_EQ(front->GetAttachedSurface(&caps, &back), DD_OK);
-  ASSERT_EQ(front->chain.size(), 2u);
-  IDirectDrawSurface4* third = front->chain[1];
+  ASSERT_EQ(Object(front)->chain.size(), 2u);
+  IDirectDrawSurface4* third = Object(front)->chain[1];
   Fill(front, nullptr, 0x111111);
   Fill(back, nullptr, 0x222222);
   Fill(third, nullptr, 0x333333);
@@ -177,7 +179,7 @@ TEST(DisplayLayer, ATwoBufferChainSwaps) {
   ASSERT_EQ(d.dd4->SetCooperativeLevel(TestWindow(), DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
   ASSERT_EQ(d.dd4->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
   IDirectDrawSurface4* front = d.FlipChain(1);
-  IDirectDrawSurface4* back = front->chain[0];
+  IDirectDrawSurface4* back = Object(front)->chain[0];
   Fill(back, nullptr, 0xF800);
   front->Flip(nullptr, DDFLIP_WAIT);
   EXPECT_EQ(Pixel16(front, 639, 479), 0xF800);
@@ -201,13 +203,13 @@ TEST(DisplayLayer, LocksGiveTheMemoryWithItsPitch) {
   DDTestSetPitchPadding(12);
   Display d;
   IDirectDrawSurface4* s = d.Surface(DDSCAPS_OFFSCREENPLAIN, 10, 6);
-  EXPECT_EQ(s->pitch, 10 * 4 + 12);
+  EXPECT_EQ(Object(s)->pitch, 10 * 4 + 12);
   DDSURFACEDESC2 desc{};
   RECT r{2, 3, 5, 6};
   ASSERT_EQ(s->Lock(&r, &desc, DDLOCK_WAIT, nullptr), DD_OK);
   EXPECT_EQ(desc.lPitch, 52);
   EXPECT_EQ(desc.dwWidth, 10u);
-  EXPECT_EQ(desc.lpSurface, s->memory.data() + 3 * 52 + 2 * 4);
+  EXPECT_EQ(desc.lpSurface, Object(s)->memory.data() + 3 * 52 + 2 * 4);
   DDSURFACEDESC2 again{};
   EXPECT_EQ(s->Lock(nullptr, &again, DDLOCK_WAIT, nullptr), DDERR_SURFACEBUSY);
   EXPECT_EQ(s->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, nullptr), DDERR_SURFACEBUSY);
@@ -244,7 +246,7 @@ TEST(DisplayLayer, CopyBlitsCopyAndScale) {
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) {
       uint32_t v = static_cast<uint32_t>(y * 16 + x);
-      std::memcpy(src->memory.data() + y * src->pitch + x * 4, &v, 4);
+      std::memcpy(Object(src)->memory.data() + y * Object(src)->pitch + x * 4, &v, 4);
     }
   RECT from{1, 1, 3, 3}, to{5, 6, 7, 8};
   ASSERT_EQ(dst->Blt(&to, src, &from, 0, nullptr), DD_OK);
@@ -310,7 +312,7 @@ TEST(DisplayLayer, Clear2ClearsInsideTheViewport) {
   EXPECT_EQ(target->AddAttachedSurface(depth), DDERR_CANNOTATTACHSURFACE);
   IDirect3DDevice3* device = nullptr;
   ASSERT_EQ(d.d3d->CreateDevice(IID_SoftwareRasterDevice, target, &device, nullptr), DD_OK);
-  EXPECT_EQ(device->render_state[D3DRENDERSTATE_ZENABLE], static_cast<uint32_t>(D3DZB_TRUE));
+  EXPECT_EQ(Object(device)->render_state[D3DRENDERSTATE_ZENABLE], static_cast<uint32_t>(D3DZB_TRUE));
   IDirect3DViewport3* viewport = nullptr;
   ASSERT_EQ(d.d3d->CreateViewport(&viewport, nullptr), DD_OK);
   D3DRECT all{0, 0, 8, 8};
@@ -328,7 +330,7 @@ TEST(DisplayLayer, Clear2ClearsInsideTheViewport) {
       const bool inside = x >= 2 && x < 6 && y >= 1 && y < 6;
       EXPECT_EQ(Pixel32(target, x, y), inside ? 0x00FF00u : 0u);
       float z = -1;
-      std::memcpy(&z, depth->memory.data() + y * depth->pitch + x * 4, 4);
+      std::memcpy(&z, Object(depth)->memory.data() + y * Object(depth)->pitch + x * 4, 4);
       EXPECT_EQ(z, inside ? 0.25f : 0.0f);
     }
   EXPECT_EQ(DDGetStats().clears, 1u);
@@ -366,7 +368,7 @@ TEST(DisplayLayer, TheDeviceRecordsItsStates) {
   EXPECT_EQ(DDGetStats().lines, 1u);
   device->EndScene();
   device->EndScene();
-  EXPECT_EQ(device->in_scene, 0);
+  EXPECT_EQ(Object(device)->in_scene, 0);
   device->Release();
   target->Release();
 }
@@ -376,7 +378,7 @@ TEST(DisplayLayer, TexturesComeOnlyInOfferedFormats) {
   const DDPIXELFORMAT a1555 = PixelFormatA1R5G5B5(), r565 = PixelFormatR5G6B5(), pal8 = PixelFormatPal8();
   IDirectDrawSurface4* tex = d.Surface(DDSCAPS_TEXTURE, 256, 256, &a1555, DDSCAPS2_TEXTUREMANAGE);
   ASSERT_NE(tex, nullptr);
-  EXPECT_EQ(tex->pitch, 512);
+  EXPECT_EQ(Object(tex)->pitch, 512);
   IDirectDrawSurface4* unmanaged = d.Surface(DDSCAPS_TEXTURE, 64, 64, &a1555);
   DDSURFACEDESC2 desc{};
   desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
@@ -391,7 +393,7 @@ TEST(DisplayLayer, TexturesComeOnlyInOfferedFormats) {
   EXPECT_EQ(d.dd4->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, nullptr, &palette, nullptr), DDERR_UNSUPPORTED);
   IDirect3DTexture2* texture = nullptr;
   ASSERT_EQ(tex->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&texture)), DD_OK);
-  EXPECT_EQ(texture->surface, tex);
+  EXPECT_EQ(Object(texture)->surface, tex);
   EXPECT_EQ(texture->PaletteChanged(0, 256), DDERR_NOPALETTEATTACHED);
   // Managed textures are never lost.
   DDTestLoseSurfaces(DDSCAPS_TEXTURE, DD_OK);
@@ -401,7 +403,7 @@ TEST(DisplayLayer, TexturesComeOnlyInOfferedFormats) {
   EXPECT_EQ(unmanaged->IsLost(), DD_OK);
   unmanaged->Release();
   tex->Release();
-  EXPECT_EQ(texture->surface->refs, 1u);  // the texture interface keeps its surface
+  EXPECT_EQ(Object(texture)->surface->refs, 1u);  // the texture interface keeps its surface
   texture->Release();
   EXPECT_EQ(DDLiveObjects(), 2);
 }
@@ -414,12 +416,12 @@ TEST(DisplayLayer, PalettisedTexturesWhereADeviceOffersThem) {
   const DDPIXELFORMAT pal8 = PixelFormatPal8();
   IDirectDrawSurface4* tex = d.Surface(DDSCAPS_TEXTURE, 256, 256, &pal8);
   ASSERT_NE(tex, nullptr);
-  EXPECT_EQ(tex->pitch, 256);
+  EXPECT_EQ(Object(tex)->pitch, 256);
   PALETTEENTRY grey[256];
   for (int i = 0; i < 256; ++i) grey[i] = PALETTEENTRY{static_cast<uint8_t>(i), 0, 0, 2};
   IDirectDrawPalette* palette = nullptr;
   ASSERT_EQ(d.dd4->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, grey, &palette, nullptr), DD_OK);
-  EXPECT_EQ(palette->entries[200].peRed, 200);
+  EXPECT_EQ(Object(palette)->entries[200].peRed, 200);
   ASSERT_EQ(tex->SetPalette(palette), DD_OK);
   PALETTEENTRY red{255, 0, 0, 2};
   EXPECT_EQ(palette->SetEntries(0, 255, 1, &red), DD_OK);
@@ -427,7 +429,7 @@ TEST(DisplayLayer, PalettisedTexturesWhereADeviceOffersThem) {
   IDirect3DTexture2* texture = nullptr;
   ASSERT_EQ(tex->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&texture)), DD_OK);
   EXPECT_EQ(texture->PaletteChanged(0, 256), D3D_OK);
-  EXPECT_EQ(texture->palette_changes, 1u);
+  EXPECT_EQ(Object(texture)->palette_changes, 1u);
   texture->Release();
   palette->Release();
   tex->Release();

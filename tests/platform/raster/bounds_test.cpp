@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/display/ddraw_objects.h"
 #include "raster_testing.h"
 
 using namespace raster_test;
@@ -17,13 +18,13 @@ constexpr uint8_t kSpare = 0xA5;
 
 // The bytes after the last row of `s`.
 std::vector<uint8_t> Spare(const IDirectDrawSurface4* s) {
-  const size_t rows = static_cast<size_t>(s->pitch) * static_cast<size_t>(s->height);
-  return std::vector<uint8_t>(s->memory.begin() + static_cast<std::ptrdiff_t>(rows), s->memory.end());
+  const size_t rows = static_cast<size_t>(Object(s)->pitch) * static_cast<size_t>(Object(s)->height);
+  return std::vector<uint8_t>(Object(s)->memory.begin() + static_cast<std::ptrdiff_t>(rows), Object(s)->memory.end());
 }
 
 void FillSpare(IDirectDrawSurface4* s) {
-  const size_t rows = static_cast<size_t>(s->pitch) * static_cast<size_t>(s->height);
-  std::fill(s->memory.begin() + static_cast<std::ptrdiff_t>(rows), s->memory.end(), kSpare);
+  const size_t rows = static_cast<size_t>(Object(s)->pitch) * static_cast<size_t>(Object(s)->height);
+  std::fill(Object(s)->memory.begin() + static_cast<std::ptrdiff_t>(rows), Object(s)->memory.end(), kSpare);
 }
 
 TEST_P(SpareBytes, DrawsEndingOnTheLastPixelLeaveThemAlone) {

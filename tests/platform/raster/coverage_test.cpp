@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/display/ddraw_testing.h"
 #include "raster_testing.h"
 
 using namespace raster_test;

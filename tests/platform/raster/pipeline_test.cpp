@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/display/ddraw_objects.h"
+#include "platform/display/ddraw_testing.h"
 #include "raster_testing.h"
 
 using namespace raster_test;
@@ -200,7 +202,7 @@ TEST_P(Formats, DitheredBlendsLeaveWhatTheyDoNotChange) {
   c.Set(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE);
   c.Set(D3DRENDERSTATE_DITHERENABLE, 1);
   c.Triangles(Cover(0x00876543));  // a dithered picture
-  const std::vector<uint8_t> picture = c.target->memory;
+  const std::vector<uint8_t> picture = Object(c.target)->memory;
   c.Set(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
   struct Pass {
     uint32_t src, dst, colour;
@@ -211,7 +213,7 @@ TEST_P(Formats, DitheredBlendsLeaveWhatTheyDoNotChange) {
       c.Set(D3DRENDERSTATE_SRCBLEND, p.src);
       c.Set(D3DRENDERSTATE_DESTBLEND, p.dst);
       c.Triangles(Cover(p.colour));
-      EXPECT_EQ(c.target->memory, picture) << p.src << "," << p.dst << " pass " << i;
+      EXPECT_EQ(Object(c.target)->memory, picture) << p.src << "," << p.dst << " pass " << i;
     }
   // Mid-step: white reads back as 252 (254 in green), so grey times it is a shade darker.
   c.Fill(0xFFFF);

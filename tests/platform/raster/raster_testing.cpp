@@ -1,3 +1,4 @@
+#include "platform/display/ddraw_objects.h"
 #include "raster_testing.h"
 
 #include <gtest/gtest.h>
@@ -99,16 +100,16 @@ void Canvas::Lines(const std::vector<D3DTLVERTEX>& v) {
 
 uint32_t Canvas::Raw(int32_t x, int32_t y) const {
   uint32_t v = 0;
-  std::memcpy(&v, target->memory.data() + static_cast<size_t>(y) * target->pitch + static_cast<size_t>(x) * target->bytes_per_pixel,
-              static_cast<size_t>(target->bytes_per_pixel));
+  std::memcpy(&v, Object(target)->memory.data() + static_cast<size_t>(y) * Object(target)->pitch + static_cast<size_t>(x) * Object(target)->bytes_per_pixel,
+              static_cast<size_t>(Object(target)->bytes_per_pixel));
   return v;
 }
 
-uint32_t Canvas::Rgb(int32_t x, int32_t y) const { return DDPixelToRgb(Raw(x, y), target->format); }
+uint32_t Canvas::Rgb(int32_t x, int32_t y) const { return DDPixelToRgb(Raw(x, y), Object(target)->format); }
 
 float Canvas::Depth(int32_t x, int32_t y) const {
   float z = 0.0f;
-  std::memcpy(&z, zbuffer->memory.data() + static_cast<size_t>(y) * zbuffer->pitch + static_cast<size_t>(x) * 4, 4);
+  std::memcpy(&z, Object(zbuffer)->memory.data() + static_cast<size_t>(y) * Object(zbuffer)->pitch + static_cast<size_t>(x) * 4, 4);
   return z;
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/display/ddraw.h"
+#include "platform/display/ddraw_testing.h"
 
 namespace raster_test {
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/display/ddraw_objects.h"
+#include "platform/display/ddraw_testing.h"
 #include "raster_testing.h"
 
 using namespace raster_test;
@@ -154,19 +156,19 @@ TEST_P(Sampling, ATextureWrittenAgainIsSampledAfresh) {
   EXPECT_EQ(c.Rgb(0, 0), 0xFF0000u);
   DDSURFACEDESC2 lock{};
   lock.dwSize = sizeof lock;
-  ASSERT_EQ(t->surface->Lock(nullptr, &lock, DDLOCK_WAIT, nullptr), DD_OK);
+  ASSERT_EQ(Object(t)->surface->Lock(nullptr, &lock, DDLOCK_WAIT, nullptr), DD_OK);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {
       const uint16_t green = 0x83E0;
       std::memcpy(static_cast<uint8_t*>(lock.lpSurface) + y * lock.lPitch + x * 2, &green, 2);
     }
-  ASSERT_EQ(t->surface->Unlock(nullptr), DD_OK);
+  ASSERT_EQ(Object(t)->surface->Unlock(nullptr), DD_OK);
   c.Triangles(Cover(0xFFFFFFFF));
   EXPECT_EQ(c.Rgb(0, 0), 0x00FF00u);
   DDBLTFX fx{};
   fx.dwSize = sizeof fx;
   fx.dwFillColor = 0x801F;
-  ASSERT_EQ(t->surface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+  ASSERT_EQ(Object(t)->surface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
   c.Triangles(Cover(0xFFFFFFFF));
   EXPECT_EQ(c.Rgb(0, 0), 0x0000FFu);
 }
@@ -323,7 +325,7 @@ TEST_P(Shading, TheCallersRoundingModeChangesNothing) {
     std::fesetround(mode);
     c.Triangles(tris);
     std::fesetround(FE_TONEAREST);
-    return std::vector<uint8_t>(c.target->memory);
+    return std::vector<uint8_t>(Object(c.target)->memory);
   };
   EXPECT_EQ(draw(FE_TOWARDZERO), draw(FE_TONEAREST));
   EXPECT_EQ(draw(FE_UPWARD), draw(FE_TONEAREST));
