@@ -5,6 +5,7 @@
 #include "engine/d3d/d3dglide.h"
 #include "engine/d3d/device.h"
 #include "engine/d3d/texmem.h"
+#include "platform/display/pixelformat.h"
 
 TextureFormatInfo TextureFormat = {};
 int32_t GlideWindowOrigin = 0;
@@ -49,12 +50,12 @@ static void CopyLockRecord(const GrLfbInfo_t& from, FrameBufferLock* to) {
 
 static void SetLockLayout(FrameBufferLock* lock, uint32_t bits, uint32_t red, uint32_t green, uint32_t blue) {
   lock->bitsPerPixel = static_cast<uint8_t>(bits & 0xFF);
-  lock->redLoss = static_cast<uint8_t>(MaskBitLoss(red));
-  lock->greenLoss = static_cast<uint8_t>(MaskBitLoss(green));
-  lock->blueLoss = static_cast<uint8_t>(MaskBitLoss(blue));
-  lock->redShift = static_cast<uint8_t>(MaskBitShift(red));
-  lock->greenShift = static_cast<uint8_t>(MaskBitShift(green));
-  lock->blueShift = static_cast<uint8_t>(MaskBitShift(blue));
+  lock->redLoss = static_cast<uint8_t>(ChannelLoss(red));
+  lock->greenLoss = static_cast<uint8_t>(ChannelLoss(green));
+  lock->blueLoss = static_cast<uint8_t>(ChannelLoss(blue));
+  lock->redShift = static_cast<uint8_t>(ChannelShift(red));
+  lock->greenShift = static_cast<uint8_t>(ChannelShift(green));
+  lock->blueShift = static_cast<uint8_t>(ChannelShift(blue));
 }
 
 int32_t LockFrameBuffer(int32_t buffer, FrameBufferLock* lock, GrLock_t type) {

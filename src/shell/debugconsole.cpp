@@ -9,6 +9,7 @@
 #include "engine/glide.h"
 #include "engine/glidewrap.h"
 #include "engine/screen3d.h"
+#include "platform/display/pixelformat.h"
 #include "platform/timers/clock.h"
 
 // --- the console --------------------------------------------------------------
@@ -300,7 +301,8 @@ uint32_t PackDebugColour(const DebugTarget& target, uint16_t colour) {
   const uint32_t r5 = colour >> 11 & 0x1F, g6 = colour >> 5 & 0x3F, b5 = colour & 0x1F;
   const uint32_t r = r5 << 3 | r5 >> 2, g = g6 << 2 | g6 >> 4, b = b5 << 3 | b5 >> 2;
   const FrameBufferLock& f = target.layout;
-  return (r >> f.redLoss) << f.redShift | (g >> f.greenLoss) << f.greenShift | (b >> f.blueLoss) << f.blueShift;
+  return PackChannel(r, f.redLoss, f.redShift) | PackChannel(g, f.greenLoss, f.greenShift) |
+         PackChannel(b, f.blueLoss, f.blueShift);
 }
 
 // One glyph with its top-left pixel at (x, y): set bits take the pixel value,

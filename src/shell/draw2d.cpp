@@ -11,6 +11,7 @@
 #include "engine/glidewrap.h"
 #include "engine/screen3d.h"
 #include "engine/texcache.h"
+#include "platform/display/pixelformat.h"
 #include "platform/files/paths.h"
 #include "shell/entry.h"
 #include "world/textures.h"
@@ -286,7 +287,7 @@ int32_t ConvertLockedPixels(const FrameBufferLock& lock, int32_t width, int32_t 
         std::memcpy(&p, row + static_cast<size_t>(x) * 4, 4);
       }
       for (const Channel& c : channels)
-        *out++ = c.shift < 32 && c.loss < 8 ? static_cast<uint8_t>((p >> c.shift) << c.loss) : 0;
+        *out++ = UnpackChannel(p, c.loss, c.shift);
     }
   }
   return 1;

@@ -13,6 +13,7 @@
 #include "engine/d3d/texmem.h"
 #include "engine/glidewrap.h"
 #include "frontend/config.h"
+#include "platform/display/pixelformat.h"
 
 int32_t D3DWindowOpen = 0;
 int32_t D3DFullScreen = 0;
@@ -211,10 +212,10 @@ HRESULT EnumPixelFormat(DDPIXELFORMAT* format, void* context) {
     info->foundFormats |= FORMAT_FOUND_16BIT;
     // The channel widths belong to this one format: a format without an alpha
     // mask has no alpha bits, whatever came before it.
-    const int32_t red = 8 - MaskBitLoss(format->dwRBitMask);
-    const int32_t green = 8 - MaskBitLoss(format->dwGBitMask);
-    const int32_t blue = 8 - MaskBitLoss(format->dwBBitMask);
-    const int32_t alpha = format->dwRGBAlphaBitMask != 0 ? 8 - MaskBitLoss(format->dwRGBAlphaBitMask) : 0;
+    const int32_t red = 8 - ChannelLoss(format->dwRBitMask);
+    const int32_t green = 8 - ChannelLoss(format->dwGBitMask);
+    const int32_t blue = 8 - ChannelLoss(format->dwBBitMask);
+    const int32_t alpha = format->dwRGBAlphaBitMask != 0 ? 8 - ChannelLoss(format->dwRGBAlphaBitMask) : 0;
     if (red == 5 && green == 5 && blue == 5 && alpha == 1) info->foundFormats |= FORMAT_FOUND_1555;
     return D3DENUMRET_OK;
   }

@@ -6,6 +6,7 @@
 #include "engine/d3d/d3dglide.h"
 #include "engine/d3d/device.h"
 #include "engine/d3d/texmem.h"
+#include "platform/display/pixelformat.h"
 
 int32_t LastBlendPair[2] = {-1, -1};
 int32_t LastAlphaCombinePair[2] = {-1, -1};
@@ -163,8 +164,8 @@ int32_t ClearColourRect(IDirectDrawSurface4* surface, uint32_t colour) {
   uint32_t pixel = 0;
   if (Succeeded(surface->GetPixelFormat(&format))) {
     const uint32_t r = format.dwRBitMask, g = format.dwGBitMask, b = format.dwBBitMask;
-    const int32_t layout[6] = {MaskBitLoss(r), MaskBitShift(r), MaskBitLoss(g), MaskBitShift(g),
-                               MaskBitLoss(b), MaskBitShift(b)};
+    const int32_t layout[6] = {ChannelLoss(r), ChannelShift(r), ChannelLoss(g), ChannelShift(g),
+                               ChannelLoss(b), ChannelShift(b)};
     pixel = PackTexel(red, green, blue, layout) & (r | g | b);
   } else {
     pixel = PackDeviceTexel(red, green, blue);

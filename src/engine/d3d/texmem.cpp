@@ -7,6 +7,7 @@
 #include "engine/d3d/batching.h"
 #include "engine/d3d/d3dglide.h"
 #include "engine/d3d/device.h"
+#include "platform/display/pixelformat.h"
 
 D3DTexturePage D3DTexturePages[D3D_TEXTURE_PAGES] = {};
 EmulatedTexture* EmulatedTextureSets = nullptr;
@@ -14,27 +15,6 @@ PALETTEENTRY SharedPalette[256] = {};
 int32_t CurrentPaletteId = -1;
 int32_t TexelFormat[8] = {};
 uint16_t TexelConversionTable[65536] = {};
-
-int32_t MaskBitLoss(uint32_t mask) {
-  if (mask == 0) return 8;
-  while ((mask & 1u) == 0) mask >>= 1;
-  int32_t run = 0;
-  while ((mask & 1u) != 0) {
-    mask >>= 1;
-    ++run;
-  }
-  return 8 - run;
-}
-
-int32_t MaskBitShift(uint32_t mask) {
-  if (mask == 0) return 0;
-  int32_t shift = 0;
-  while ((mask & 1u) == 0) {
-    mask >>= 1;
-    ++shift;
-  }
-  return shift;
-}
 
 // An 8-bit channel cut to the 8 - `loss` bits a layout keeps (a layout with
 // more bits than 8 takes the byte as its top bits), lowest bit at `shift`.
@@ -53,15 +33,15 @@ uint32_t PackDeviceTexel(uint32_t red, uint32_t green, uint32_t blue) {
 
 void BuildTexelConversionTable() {
   const DDPIXELFORMAT format = D3DInfo != nullptr ? D3DInfo->format16 : DDPIXELFORMAT{};
-  TexelFormat[0] = MaskBitLoss(format.dwRBitMask);
-  TexelFormat[1] = MaskBitShift(format.dwRBitMask);
-  TexelFormat[2] = MaskBitLoss(format.dwGBitMask);
-  TexelFormat[3] = MaskBitShift(format.dwGBitMask);
-  TexelFormat[4] = MaskBitLoss(format.dwBBitMask);
-  TexelFormat[5] = MaskBitShift(format.dwBBitMask);
+  TexelFormat[0] = ChannelLoss(format.dwRBitMask);
+  TexelFormat[1] = ChannelShift(format.dwRBitMask);
+  TexelFormat[2] = ChannelLoss(format.dwGBitMask);
+  TexelFormat[3] = ChannelShift(format.dwGBitMask);
+  TexelFormat[4] = ChannelLoss(format.dwBBitMask);
+  TexelFormat[5] = ChannelShift(format.dwBBitMask);
   const bool alpha = (format.dwFlags & DDPF_ALPHAPIXELS) != 0 && format.dwRGBAlphaBitMask != 0;
-  TexelFormat[6] = alpha ? MaskBitLoss(format.dwRGBAlphaBitMask) : 32;  // 32: no alpha bits
-  TexelFormat[7] = alpha ? MaskBitShift(format.dwRGBAlphaBitMask) : 0;
+  TexelFormat[6] = alpha ? ChannelLoss(format.dwRGBAlphaBitMask) : 32;  // 32: no alpha bits
+  TexelFormat[7] = alpha ? ChannelShift(format.dwRGBAlphaBitMask) : 0;
   for (uint32_t i = 0; i < 65536; ++i) {
     const uint32_t red8 = ((i >> 10) & 0x1F) * 8, green8 = ((i >> 5) & 0x1F) * 8, blue8 = (i & 0x1F) * 8;
     const uint32_t alpha8 = (i & 0x8000) != 0 ? 255 : 0;

@@ -91,7 +91,3 @@ void BuildTexelConversionTable();
 uint32_t PackTexel(uint32_t red, uint32_t green, uint32_t blue, const int32_t* layout);
 // The same in the device's 16-bit texel layout (TexelFormat).
 uint32_t PackDeviceTexel(uint32_t red, uint32_t green, uint32_t blue);
-// 8 minus the length of the lowest run of set bits (8 for 0).
-int32_t MaskBitLoss(uint32_t mask);
-// Position of the lowest set bit (0 for 0).
-int32_t MaskBitShift(uint32_t mask);

@@ -11,6 +11,7 @@
 #include "platform/display/ddraw_objects.h"
 #include "platform/display/ddraw_present.h"
 #include "platform/display/ddraw_testing.h"
+#include "platform/display/pixelformat.h"
 #include "platform/raster/raster.h"
 
 // --- identifiers --------------------------------------------------------------
@@ -69,31 +70,11 @@ static bool IsRenderTarget(const DDPIXELFORMAT& f) {
   return SameFormat(f, PixelFormatR5G6B5()) || SameFormat(f, PixelFormatX8R8G8B8());
 }
 
-static uint32_t MaskShift(uint32_t mask) {
-  if (mask == 0) return 0;
-  uint32_t s = 0;
-  while ((mask & 1u) == 0) {
-    mask >>= 1;
-    ++s;
-  }
-  return s;
-}
-
-static uint32_t MaskBits(uint32_t mask) {
-  mask >>= MaskShift(mask);
-  uint32_t n = 0;
-  while ((mask & 1u) != 0) {
-    mask >>= 1;
-    ++n;
-  }
-  return n;
-}
-
 // One channel of `pixel` widened to 8 bits by repeating its top bits.
 static uint32_t ChannelTo8(uint32_t pixel, uint32_t mask) {
-  uint32_t bits = MaskBits(mask);
+  uint32_t bits = static_cast<uint32_t>(ChannelBits(mask));
   if (bits == 0) return 0;
-  uint32_t v = (pixel & mask) >> MaskShift(mask);
+  uint32_t v = (pixel & mask) >> ChannelShift(mask);
   if (bits >= 8) return v >> (bits - 8);
   uint32_t out = 0;
   int have = 0;
@@ -106,10 +87,10 @@ static uint32_t ChannelTo8(uint32_t pixel, uint32_t mask) {
 }
 
 static uint32_t ChannelFrom8(uint32_t value, uint32_t mask) {
-  uint32_t bits = MaskBits(mask);
+  uint32_t bits = static_cast<uint32_t>(ChannelBits(mask));
   if (bits == 0) return 0;
   uint32_t v = bits >= 8 ? value << (bits - 8) : value >> (8 - bits);
-  return (v << MaskShift(mask)) & mask;
+  return (v << ChannelShift(mask)) & mask;
 }
 
 uint32_t DDPixelToRgb(uint32_t pixel, const DDPIXELFORMAT& f) {
