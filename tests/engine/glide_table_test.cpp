@@ -16,6 +16,7 @@
 #include "platform/display/ddraw_objects.h"
 #include "platform/display/ddraw_testing.h"
 #include "support/engine_fakes.h"
+#include "support/glide_recorder.h"
 
 using namespace engine_test;
 
@@ -119,7 +120,7 @@ TEST(GlideWrappers, WithNoBackEndEachTakesItsIdlePath) {
   EXPECT_EQ(RegisterEmulatedTexture(3, texels, 3, palette), 1);
   StartGlide();
   StopGlide();
-  EXPECT_TRUE(FakeGlide().calls.empty());
+  EXPECT_TRUE(glide_recorder::CallNames().empty());
 }
 
 // The device list for a number of Direct3D devices, with or without a Glide
@@ -213,19 +214,19 @@ TEST(GlideBackEnd, WrappersGoThroughTheLibrary) {
   EXPECT_EQ(QueryGlideHardware(&config), 1);
   EXPECT_EQ(config.num_sst, 1);
   EXPECT_EQ(OpenGlideWindow(TestWindow(), GR_RESOLUTION_800x600, 0, 0, GR_ORIGIN_LOWER_LEFT, 2, 1), 1);
-  EXPECT_EQ(FakeGlide().open_resolution, GR_RESOLUTION_800x600);
+  EXPECT_EQ(glide_recorder::CallsNamed("grSstWinOpen").back().args[0], GR_RESOLUTION_800x600);
   EXPECT_EQ(GlideWindowOrigin, GR_ORIGIN_LOWER_LEFT);
   EXPECT_EQ(ControlGlideWindow(GR_CONTROL_DEACTIVATE), 1);
-  EXPECT_EQ(FakeGlide().control_code, static_cast<uint32_t>(GR_CONTROL_DEACTIVATE));
+  EXPECT_EQ(glide_recorder::CallsNamed("grSstControl").back().args, glide_recorder::Args{GR_CONTROL_DEACTIVATE});
 
   FrameBufferLock lock{};
   lock.size = sizeof(GrLfbInfo_t);
   EXPECT_EQ(LockFrameBuffer(GR_BUFFER_BACKBUFFER, &lock), 1);
-  EXPECT_EQ(FakeGlide().lock_type, GR_LFB_WRITE_ONLY);
-  EXPECT_EQ(FakeGlide().lock_buffer, GR_BUFFER_BACKBUFFER);
-  EXPECT_EQ(FakeGlide().lock_mode, GR_LFBWRITEMODE_565);
-  EXPECT_EQ(FakeGlide().lock_origin, GR_ORIGIN_LOWER_LEFT);
-  EXPECT_EQ(lock.pointer, FakeGlide().lock_memory);
+  // type, buffer, write mode, origin, pixel pipeline
+  EXPECT_EQ(glide_recorder::CallsNamed("grLfbLock").back().args,
+            (glide_recorder::Args{GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER, GR_LFBWRITEMODE_565, GR_ORIGIN_LOWER_LEFT,
+                                  FXFALSE}));
+  EXPECT_EQ(lock.pointer, glide_recorder::Recorder().lock_memory.data());
   EXPECT_EQ(lock.stride, 2048u);
   ExpectLockLayout(lock, LockCase{16, 1, 16, {3, 2, 3}, {11, 5, 0}});
   EXPECT_EQ(UnlockFrameBuffer(GR_BUFFER_BACKBUFFER), 1);
@@ -233,26 +234,20 @@ TEST(GlideBackEnd, WrappersGoThroughTheLibrary) {
   FrameBufferLock read{};
   read.size = sizeof(GrLfbInfo_t);
   EXPECT_EQ(LockFrameBuffer(GR_BUFFER_FRONTBUFFER, &read, GR_LFB_READ_ONLY), 1);
-  EXPECT_EQ(FakeGlide().lock_type, GR_LFB_READ_ONLY);
-  EXPECT_EQ(FakeGlide().lock_buffer, GR_BUFFER_FRONTBUFFER);
-  EXPECT_EQ(FakeGlide().lock_mode, GR_LFBWRITEMODE_ANY);
-  EXPECT_EQ(FakeGlide().lock_origin, GR_ORIGIN_UPPER_LEFT);
+  EXPECT_EQ(glide_recorder::CallsNamed("grLfbLock").back().args,
+            (glide_recorder::Args{GR_LFB_READ_ONLY, GR_BUFFER_FRONTBUFFER, GR_LFBWRITEMODE_ANY, GR_ORIGIN_UPPER_LEFT,
+                                  FXFALSE}));
   ExpectLockLayout(read, LockCase{16, 0, 16, {3, 2, 3}, {11, 5, 0}});
-  static std::vector<int32_t> unlock_types;
-  unlock_types.clear();
-  const auto library_unlock = GlideTable.grLfbUnlock;
-  GlideTable.grLfbUnlock = [](GrLock_t type, GrBuffer_t) -> FxBool {
-    unlock_types.push_back(type);
-    return FXTRUE;
-  };
   EXPECT_EQ(UnlockFrameBuffer(GR_BUFFER_FRONTBUFFER, GR_LFB_READ_ONLY), 1);
   EXPECT_EQ(UnlockFrameBuffer(GR_BUFFER_BACKBUFFER), 1);
-  EXPECT_EQ(unlock_types, (std::vector<int32_t>{GR_LFB_READ_ONLY, GR_LFB_WRITE_ONLY}));
-  GlideTable.grLfbUnlock = library_unlock;
+  const std::vector<glide_recorder::GlideCall> unlocks = glide_recorder::CallsNamed("grLfbUnlock");
+  ASSERT_EQ(unlocks.size(), 3u);
+  EXPECT_EQ(unlocks[1].args, (glide_recorder::Args{GR_LFB_READ_ONLY, GR_BUFFER_FRONTBUFFER}));
+  EXPECT_EQ(unlocks[2].args, (glide_recorder::Args{GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER}));
 
   uint32_t palette[256] = {};
   DownloadTexturePalette(0, GR_TEXTABLE_PALETTE, palette, 4);
-  EXPECT_EQ(FakeGlide().table_data, palette);
+  EXPECT_EQ(glide_recorder::CallsNamed("grTexDownloadTable").back().data, palette);
   GrTexInfo tex{GR_LOD_256, GR_LOD_256, GR_ASPECT_1x1, GR_TEXFMT_P_8, nullptr};
   DownloadTextureMipMap(0, 0x30000, GR_MIPMAPLEVELMASK_BOTH, &tex, 3);
   RedownloadTextureMipMap(0, 0x30000, GR_MIPMAPLEVELMASK_BOTH, &tex, 3);
@@ -261,9 +256,10 @@ TEST(GlideBackEnd, WrappersGoThroughTheLibrary) {
   StopGlide();
   const std::vector<std::string> expected = {"grGlideInit", "grSstQueryHardware", "grSstWinOpen",
                                              "grSstControl", "grLfbLock", "grLfbUnlock", "grLfbLock",
-                                             "grTexDownloadTable", "grTexDownloadMipMap", "grTexDownloadMipMap",
-                                             "grSstWinClose", "grGlideShutdown"};
-  EXPECT_EQ(FakeGlide().calls, expected);
+                                             "grLfbUnlock", "grLfbUnlock", "grTexDownloadTable",
+                                             "grTexDownloadMipMap", "grTexDownloadMipMap", "grSstWinClose",
+                                             "grGlideShutdown"};
+  EXPECT_EQ(glide_recorder::CallNames(), expected);
 
   TextureFormatInfo info;
   std::memset(&info, 0x5A, sizeof info);

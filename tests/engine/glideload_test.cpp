@@ -17,6 +17,7 @@
 #include "platform/display/ddraw_testing.h"
 #include "platform/glide/glidelib.h"
 #include "support/engine_fakes.h"
+#include "support/glide_recorder.h"
 #include "support/testing.h"
 
 using namespace engine_test;
@@ -170,7 +171,7 @@ TEST(GlideLoader, UnloadingPutsTheIdleTableBack) {
   GrVertex v[3] = {};
   GlideTable.grDrawTriangle(&v[0], &v[1], &v[2]);
   EXPECT_EQ(GlideTable.grSstWinOpen(TestWindow(), GR_RESOLUTION_640x480, 0, 0, 0, 2, 1), FXFALSE);
-  EXPECT_TRUE(FakeGlide().calls.empty());
+  EXPECT_TRUE(glide_recorder::CallNames().empty());
 }
 
 // --- a real shared library ---------------------------------------------------------------

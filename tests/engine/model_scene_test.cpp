@@ -147,7 +147,7 @@ TEST_F(ModelScene, EveryRendererPutsItsModelOnTheScreenshot) {
 
   AxisIntensityPosZ = 0.6f;
   AxisIntensityPosY = 0.4f;
-  TextureArea seaArea = draw2d_test::MakeArea("SEA", kWhitePage, 0, 0, 64, 64);
+  TextureArea seaArea = glide_recorder::MakeArea("SEA", kWhitePage, 0, 0, 64, 64);
   SeaTextureArea = &seaArea;
   WaterEnabled = 0;
   CarShineEnabled = 0;

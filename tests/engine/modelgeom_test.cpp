@@ -178,7 +178,7 @@ TEST_F(ModelTableTest, ScalingABorrowerScalesItsSource) {
 }
 
 TEST(FindSeaTextureArea, FindsTheSeaOrNothing) {
-  TextureArea areas[] = {draw2d_test::MakeArea("SEAWEED", 1, 0, 0, 8, 8), draw2d_test::MakeArea("SEA", 2, 4, 4, 64, 64)};
+  TextureArea areas[] = {glide_recorder::MakeArea("SEAWEED", 1, 0, 0, 8, 8), glide_recorder::MakeArea("SEA", 2, 4, 4, 64, 64)};
   TextureAreas = areas;
   TextureAreaCount = 1;
   EXPECT_EQ(FindSeaTextureArea(), nullptr);

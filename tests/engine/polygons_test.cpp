@@ -15,7 +15,7 @@
 #include "render_fixture.h"
 #include "support/glide_recorder.h"
 
-using namespace draw2d_test;
+using namespace glide_recorder;
 using engine_test::UnpackedModel;
 
 namespace {
@@ -113,18 +113,18 @@ TEST_F(PolygonRoutines, EveryKindSendsItsStateAndItsTrianglesOnBothBackEnds) {
       if (quad) want.push_back(f.draw);
       ASSERT_EQ(CallNames(), want);
       const std::vector<GlideCall>& calls = Recorder().calls;
-      EXPECT_EQ(calls[0].args, textured ? (std::vector<int64_t>{GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL,
+      EXPECT_EQ(calls[0].args, textured ? (Args{GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL,
                                                                GR_COMBINE_LOCAL_ITERATED, GR_COMBINE_OTHER_TEXTURE, 0})
-                                        : (std::vector<int64_t>{GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_ZERO,
+                                        : (Args{GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_ZERO,
                                                                GR_COMBINE_LOCAL_ITERATED, GR_COMBINE_OTHER_CONSTANT, 0}));
       if (textured) {
-        EXPECT_EQ(calls[1].args, (std::vector<int64_t>{GR_TMU0, 0x70000, GR_MIPMAPLEVELMASK_BOTH,
-                                                      reinterpret_cast<intptr_t>(TexturePages[kPage].texInfo)}));
+        EXPECT_EQ(calls[1].args, (Args{GR_TMU0, 0x70000, GR_MIPMAPLEVELMASK_BOTH}));
+        EXPECT_EQ(calls[1].data, TexturePages[kPage].texInfo);
       }
       const GlideCall& blend = calls[textured ? 2 : 1];
       EXPECT_EQ(blend.args, (type & POLY_TRANSLUCENT)
-                                ? (std::vector<int64_t>{GR_BLEND_ZERO, GR_BLEND_ONE_MINUS_SRC_ALPHA, GR_BLEND_ONE, GR_BLEND_ZERO})
-                                : (std::vector<int64_t>{GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ONE, GR_BLEND_ZERO}));
+                                ? (Args{GR_BLEND_ZERO, GR_BLEND_ONE_MINUS_SRC_ALPHA, GR_BLEND_ONE, GR_BLEND_ZERO})
+                                : (Args{GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ONE, GR_BLEND_ZERO}));
 
       // A triangle is (0, 1, 2); a quad (0, 2, 1) and then (0, 2, 3).
       const std::vector<std::vector<int>> triangles =
@@ -216,7 +216,7 @@ TEST_F(PolygonRoutines, TheOverrideReplacesOnlyNonZeroBlends) {
   const struct {
     uint8_t override_, argument, mode;
   } cases[] = {{2, 1, 2}, {2, 0, 0}, {0, 3, 3}, {3, 2, 3}};
-  const std::vector<int64_t> factors[4] = {
+  const Args factors[4] = {
       {GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ONE, GR_BLEND_ZERO},
       {GR_BLEND_ZERO, GR_BLEND_ONE_MINUS_SRC_ALPHA, GR_BLEND_ONE, GR_BLEND_ZERO},
       {GR_BLEND_ZERO, GR_BLEND_ONE_MINUS_SRC_COLOR, GR_BLEND_ONE, GR_BLEND_ZERO},

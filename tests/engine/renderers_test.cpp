@@ -258,7 +258,7 @@ TEST_F(Renderers, QuarterTurnSlotsFollowTheHeading) {
 }
 
 TEST_F(Renderers, TheSeaSwaysItsFirstPolygonInsideItsArea) {
-  TextureArea sea = draw2d_test::MakeArea("SEA", 3, 10, 20, 64, 96);
+  TextureArea sea = glide_recorder::MakeArea("SEA", 3, 10, 20, 64, 96);
   SeaTextureArea = &sea;
   datakit::PackedModel d = datakit::OneTypeModel(5);
   d.polygons.push_back(d.polygons[0]);
@@ -320,7 +320,7 @@ class CarBody : public Renderers {
     d.polygons.resize(4, d.polygons[0]);
     body_ = Prepare(d);
     for (int i = 0; i < 4; i++) CarShinePolygons[3][i] = static_cast<uint8_t>(i);
-    area_ = draw2d_test::MakeArea("CARSHINE", 9, 16, 32, 64, 32);
+    area_ = glide_recorder::MakeArea("CARSHINE", 9, 16, 32, 64, 32);
     CarShineArea = &area_;
     TrainingRun = 0;
     CarShineEnabled = 0;
@@ -379,7 +379,7 @@ TEST_F(CarBody, TheShineBranchAndClassSetTheModePerPolygon) {
 
 TEST_F(CarBody, NoUsableShineAreaMeansNoShine) {
   TrainingRun = 1;
-  TextureArea thin = draw2d_test::MakeArea("CARSHINE", 9, 0, 0, 1, 32);  // half of 1 texel is none
+  TextureArea thin = glide_recorder::MakeArea("CARSHINE", 9, 0, 0, 1, 32);  // half of 1 texel is none
   for (TextureArea* area : {static_cast<TextureArea*>(nullptr), &thin}) {
     CarShineArea = area;
     Draw(65, 1.0f);
@@ -408,13 +408,13 @@ TEST_F(CarBody, ShineCoordinatesScrollWithTheCarAndTurnWithIt) {
 }
 
 TEST_F(CarBody, TheBodySetsBilinearFilteringOnce) {
-  draw2d_test::UseRecordedScreen(0, 640, 480);
+  glide_recorder::UseRecordedScreen(0, 640, 480);
   CurrentTexFilterMode = -1;
   Draw(4, 1.0f);
   Draw(4, 1.0f);
-  const std::vector<draw2d_test::GlideCall> calls = draw2d_test::CallsNamed("grTexFilterMode");
+  const std::vector<glide_recorder::GlideCall> calls = glide_recorder::CallsNamed("grTexFilterMode");
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].args, (std::vector<int64_t>{GR_TMU0, GR_TEXTUREFILTER_BILINEAR, GR_TEXTUREFILTER_BILINEAR}));
+  EXPECT_EQ(calls[0].args, (glide_recorder::Args{GR_TMU0, GR_TEXTUREFILTER_BILINEAR, GR_TEXTUREFILTER_BILINEAR}));
   EXPECT_EQ(CurrentTexFilterMode, 1);
 }
 

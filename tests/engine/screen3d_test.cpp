@@ -16,16 +16,16 @@
 #include "mission/mscript.h"
 #include "shell/entry.h"
 #include "shell/gamestart.h"
-#include "support/screen_fakes.h"
+#include "support/glide_recorder.h"
 #include "world/daynight.h"
 #include "world/textures.h"
 
 namespace {
 
-using screen_test::Call;
-using screen_test::InstallRecordingGlide;
-using screen_test::Recording;
-using screen_test::TakeCalls;
+using glide_recorder::Call;
+using glide_recorder::RecordGlideBackEnd;
+using glide_recorder::Recorder;
+using glide_recorder::TakeCalls;
 using Calls = std::vector<std::string>;
 
 const std::string kClearAll = Call("grBufferClear", {0, 0, 0xFFFF});
@@ -33,7 +33,7 @@ const std::string kClearAll = Call("grBufferClear", {0, 0, 0xFFFF});
 class Screen : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallRecordingGlide();
+    RecordGlideBackEnd();
     Screen3DWidth = 640;
     Screen3DHeight = 480;
     BackEndKind = DEVICE3D_GLIDE;
@@ -63,7 +63,7 @@ Calls OpenSequence(double resolution) {
 
 TEST_F(Screen, OpeningSendsTheStartStatesFullScreenAndWindowed) {
   for (int32_t full : {1, 0}) {
-    InstallRecordingGlide();
+    RecordGlideBackEnd();
     Screen3DOpen = 0;
     ViewSize = 0.5f;
     CurrentBlendMode = 2;  // left by the screen that was open before
@@ -106,7 +106,7 @@ TEST_F(Screen, EachFullScreenWidthHasItsResolutionAndOthersOpenNothing) {
   const Case cases[] = {{320, 1},   {512, 3},   {640, 7},    {800, 8}, {1024, 12},
                         {1280, 13}, {1600, 14}, {1152, -1}, {0, -1}};
   for (const Case& c : cases) {
-    InstallRecordingGlide();
+    RecordGlideBackEnd();
     Screen3DOpen = 0;
     Screen3DWidth = c.width;
     int32_t result = Allocate3DHardware(nullptr, 1, 0);
@@ -124,7 +124,7 @@ TEST_F(Screen, EachFullScreenWidthHasItsResolutionAndOthersOpenNothing) {
 }
 
 TEST_F(Screen, AWindowThatDoesNotOpenLeavesTheScreenClosedAndTheTablesUnchosen) {
-  Recording().open_result = FXFALSE;
+  Recorder().open_result = FXFALSE;
   PolyRoutines = nullptr;
   EXPECT_EQ(Allocate3DHardware(nullptr, 1, 0), 0);
   Calls calls = TakeCalls();
@@ -163,7 +163,7 @@ TEST_F(Screen, OpeningSizesTheMainWindowToTheScreen) {
 TEST_F(Screen, StartingAndClosingTheBackEnd) {
   EXPECT_EQ(Init3DHardware(), 1);
   EXPECT_EQ(TakeCalls(), (Calls{Call("grGlideInit"), Call("grSstQueryHardware")}));
-  Recording().query_result = FXFALSE;
+  Recorder().query_result = FXFALSE;
   EXPECT_EQ(Init3DHardware(), 0);
   BackEndActive = 0;
   EXPECT_EQ(Init3DHardware(), 0);  // no back end: nothing answers the query
@@ -370,14 +370,14 @@ TEST_F(Screen, SetTexturePaletteDownloadsLoadedSlotsOnlyWhenTheyChange) {
   PaletteSlotLoaded[2] = 1;
   InitViewDefaults();
   EXPECT_EQ(SetTexturePalette(0), 0);  // slot 0 counts as sent after the defaults
-  EXPECT_TRUE(Recording().downloaded_palettes.empty());
+  EXPECT_TRUE(Recorder().downloaded_palettes.empty());
   EXPECT_EQ(SetTexturePalette(-1), 0);
   EXPECT_EQ(CurrentPalette, -1);
   EXPECT_EQ(SetTexturePalette(0), -1);
   EXPECT_EQ(SetTexturePalette(2), 0);
   EXPECT_EQ(SetTexturePalette(2), 2);
   EXPECT_EQ(TakeCalls(), (Calls{Call("grTexDownloadTable", {0, 2}), Call("grTexDownloadTable", {0, 2})}));
-  EXPECT_EQ(Recording().downloaded_palettes,
+  EXPECT_EQ(Recorder().downloaded_palettes,
             (std::vector<const void*>{PaletteSlots[0], PaletteSlots[2]}));
   // A slot that holds no palette, or no slot at all, keeps the palette in use.
   for (int32_t slot : {3, 49, 50, -2, 1000}) {

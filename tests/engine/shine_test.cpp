@@ -14,7 +14,7 @@
 #include "support/glide_recorder.h"
 #include "world/textures.h"
 
-using namespace draw2d_test;
+using namespace glide_recorder;
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST_F(ShineQueue, OneSetUpThenTheTrianglesInOrderWithTheirOwnDrawCall) {
     EXPECT_EQ(CallNames(), (std::vector<std::string>{"grColorCombine", "grTexSource", "grAlphaBlendFunction", f.plain,
                                                      f.clipped, f.plain}));
     EXPECT_EQ(CallsNamed("grAlphaBlendFunction")[0].args,
-              (std::vector<int64_t>{GR_BLEND_ONE, GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO}));
+              (Args{GR_BLEND_ONE, GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO}));
     EXPECT_EQ(CallsNamed("grTexSource")[0].args[1], 0xC0000);
     const std::vector<GlideCall>& calls = Recorder().calls;
     EXPECT_EQ(calls[3].vertices[0].x, 10.0f);

@@ -9,16 +9,16 @@
 
 #include "engine/screen3d.h"
 #include "engine/texcache.h"
-#include "support/screen_fakes.h"
+#include "support/glide_recorder.h"
 #include "world/map.h"
 
 namespace {
 
-using screen_test::Call;
-using screen_test::InstallRecordingGlide;
-using screen_test::Recording;
-using screen_test::TakeCalls;
-using RecordingGlide = screen_test::RecordingGlide;
+using glide_recorder::Call;
+using glide_recorder::RecordGlideBackEnd;
+using glide_recorder::Recorder;
+using glide_recorder::TakeCalls;
+using glide_recorder::GlideRecorder;
 
 constexpr FxU32 kDirect3DMaxAddress = 0x1FFFF8;  // 2 MB of texture memory
 constexpr uint8_t kEnd = 255;
@@ -29,7 +29,8 @@ uint8_t g_texels[TEXTURE_PAGE_COUNT][4];
 class TextureCache : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallRecordingGlide().max_address = kDirect3DMaxAddress;
+    RecordGlideBackEnd();
+    Recorder().max_address = kDirect3DMaxAddress;
     InitTextureCache();
     for (int p = 0; p < TEXTURE_PAGE_COUNT; p++) TexturePages[p].data = g_texels[p];
     std::memset(RegionTexturePageSets, kEnd, sizeof RegionTexturePageSets);
@@ -44,13 +45,13 @@ class TextureCache : public ::testing::Test {
     for (size_t i = 0; i < pages.size(); i++) RegionTexturePageSets[region][i] = static_cast<uint8_t>(pages[i]);
   }
   // Moves the focus to `region` and updates; returns the downloads of that update.
-  static std::vector<RecordingGlide::Download> Focus(int region) {
-    Recording().downloads.clear();
+  static std::vector<GlideRecorder::Download> Focus(int region) {
+    Recorder().downloads.clear();
     FocusRegion = region;
     UpdateTextureCache();
     ExpectConsistent();
     EXPECT_EQ(TextureQueueCount, 0);
-    return Recording().downloads;
+    return Recorder().downloads;
   }
   static int SlotOf(int page) { return TexturePages[page].slot; }
 
@@ -78,7 +79,7 @@ class TextureCache : public ::testing::Test {
 
 TEST_F(TextureCache, TextureMemoryIsCutIntoSlotsUpToItsTop) {
   for (FxU32 max : {kDirect3DMaxAddress, 0x3FFFF8u}) {
-    Recording().max_address = max;
+    Recorder().max_address = max;
     InitTextureCache();
     const int usable = max == kDirect3DMaxAddress ? 32 : 64;
     for (int s = 0; s < TEXTURE_SLOT_COUNT; s++) {
@@ -102,7 +103,7 @@ TEST_F(TextureCache, MissingPagesGoToTheLowestFreePairsInListOrder) {
   std::vector<int> pages;
   for (int p = 100; p < 140; p++) pages.push_back(p);
   ListPages(3, pages);
-  std::vector<RecordingGlide::Download> downloads = Focus(3);
+  std::vector<GlideRecorder::Download> downloads = Focus(3);
   ASSERT_EQ(downloads.size(), 16u);
   for (int i = 0; i < 16; i++) {
     EXPECT_EQ(SlotOf(100 + i), 2 * i);
@@ -118,7 +119,7 @@ TEST_F(TextureCache, MissingPagesGoToTheLowestFreePairsInListOrder) {
 TEST_F(TextureCache, APageListedTwiceIsDownloadedOnceAndTheSameRegionAgainDownloadsNothing) {
   MakePair(20);
   ListPages(1, {7, 7, 21, 20, 7});
-  std::vector<RecordingGlide::Download> downloads = Focus(1);
+  std::vector<GlideRecorder::Download> downloads = Focus(1);
   ASSERT_EQ(downloads.size(), 3u);  // page 7 across a pair, then pages 20 and 21 from 21's listing
   EXPECT_EQ(downloads[0].format, GR_TEXFMT_ARGB_1555);
   EXPECT_EQ(downloads[1].data, g_texels[20]);
@@ -139,7 +140,7 @@ TEST_F(TextureCache, AChangeOfRegionFreesEverySlotTheNewRegionDoesNotNeed) {
   ListPages(1, second);
   Focus(0);
   const uint32_t page5_address = TexturePages[5].startAddress;
-  std::vector<RecordingGlide::Download> downloads = Focus(1);
+  std::vector<GlideRecorder::Download> downloads = Focus(1);
   ASSERT_EQ(downloads.size(), 8u);
   // The lowest pairs are taken, except the one the shared page keeps.
   const int expected_slots[] = {0, 2, 4, 8, 10, 12, 14, 16};
@@ -164,9 +165,9 @@ TEST_F(TextureCache, PinnedPagesSurviveEveryChangeOfRegion) {
   ASSERT_EQ(SlotOf(9), 0);
   ASSERT_EQ(SlotOf(30), 2);
   ASSERT_EQ(SlotOf(31), 3);
-  EXPECT_EQ(Recording().downloads[0].data, texels16);
-  EXPECT_EQ(Recording().downloads[1].data, texels_a);  // the pair came from its first page
-  EXPECT_EQ(Recording().downloads[2].data, texels_b);
+  EXPECT_EQ(Recorder().downloads[0].data, texels16);
+  EXPECT_EQ(Recorder().downloads[1].data, texels_a);  // the pair came from its first page
+  EXPECT_EQ(Recorder().downloads[2].data, texels_b);
   for (int s : {0, 1, 2, 3}) EXPECT_TRUE(TextureSlots[s].flags & TEXSLOT_PINNED) << s;
 
   std::vector<int> crowd;
@@ -190,7 +191,7 @@ TEST_F(TextureCache, ARegionListingOnlyTheSecondPageOfAResidentPairKeepsThePair)
   Focus(0);
   ASSERT_EQ(SlotOf(10), 0);
   ASSERT_EQ(SlotOf(11), 1);
-  std::vector<RecordingGlide::Download> downloads = Focus(1);
+  std::vector<GlideRecorder::Download> downloads = Focus(1);
   // The pair's even slot is not free: the listed page stays, the new one goes to the next pair.
   ASSERT_EQ(downloads.size(), 1u);
   EXPECT_EQ(SlotOf(11), 1);
@@ -201,13 +202,13 @@ TEST_F(TextureCache, ARegionListingOnlyTheSecondPageOfAResidentPairKeepsThePair)
 TEST_F(TextureCache, APairIsHandledFromItsFirstPageAndOnlyWhenNotResident) {
   MakePair(60);
   Download8BitPagePair(61, nullptr, nullptr);
-  ASSERT_EQ(Recording().downloads.size(), 2u);
-  EXPECT_EQ(Recording().downloads[0].data, g_texels[60]);
-  EXPECT_EQ(Recording().downloads[1].data, g_texels[61]);
-  EXPECT_EQ(Recording().downloads[1].start, 65536u);
+  ASSERT_EQ(Recorder().downloads.size(), 2u);
+  EXPECT_EQ(Recorder().downloads[0].data, g_texels[60]);
+  EXPECT_EQ(Recorder().downloads[1].data, g_texels[61]);
+  EXPECT_EQ(Recorder().downloads[1].start, 65536u);
   Download8BitPagePair(60, nullptr, nullptr);
   Download8BitPagePair(61, nullptr, nullptr);
-  EXPECT_EQ(Recording().downloads.size(), 2u);
+  EXPECT_EQ(Recorder().downloads.size(), 2u);
   ExpectConsistent();
   // A pair cannot start at the last page, nor a page lie outside the table.
   TexturePages[255].flags = TEXPAGE_PAIR;
@@ -215,7 +216,7 @@ TEST_F(TextureCache, APairIsHandledFromItsFirstPageAndOnlyWhenNotResident) {
   Download8BitPagePair(-1, nullptr, nullptr);
   Download8BitPagePair(256, nullptr, nullptr);
   Download16BitPage(300, nullptr);
-  EXPECT_EQ(Recording().downloads.size(), 2u);
+  EXPECT_EQ(Recorder().downloads.size(), 2u);
 }
 
 TEST_F(TextureCache, RefreshSendsNewTexelsOfAResidentPageOnlyToIt) {
@@ -226,16 +227,16 @@ TEST_F(TextureCache, RefreshSendsNewTexelsOfAResidentPageOnlyToIt) {
 
   Download16BitPage(70, nullptr);
   TakeCalls();
-  Recording().downloads.clear();
+  Recorder().downloads.clear();
   RefreshTexturePage(70, fresh);
   EXPECT_EQ(TexturePages[70].data, fresh);
   EXPECT_EQ(TextureSlots[0].texInfo.data, fresh);
-  ASSERT_EQ(Recording().downloads.size(), 1u);
-  EXPECT_EQ(Recording().downloads[0].start, 0u);
-  EXPECT_EQ(Recording().downloads[0].data, fresh);
+  ASSERT_EQ(Recorder().downloads.size(), 1u);
+  EXPECT_EQ(Recorder().downloads[0].start, 0u);
+  EXPECT_EQ(Recorder().downloads[0].data, fresh);
   RefreshTexturePage(-5, fresh);
   RefreshTexturePage(999, fresh);
-  EXPECT_EQ(Recording().downloads.size(), 1u);
+  EXPECT_EQ(Recorder().downloads.size(), 1u);
 }
 
 TEST_F(TextureCache, ARegionOutsideTheLevelStillDropsTheMarksOfTheLastOne) {
@@ -259,7 +260,7 @@ TEST_F(TextureCache, BindingSendsTheSourceOncePerPageAndNothingForAPageNotReside
   EXPECT_EQ(BindTexturePage(5), 1);
   EXPECT_EQ(BindTexturePage(5), 1);
   EXPECT_EQ(BindTexturePage(4), 1);
-  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{Call("grTexSource", {131072, 3}), Call("grTexSource", {0, 3})}));
+  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{Call("grTexSource", {0, 131072, 3}), Call("grTexSource", {0, 0, 3})}));
   EXPECT_EQ(CurrentTexturePage, 4);
   // A page that did not fit has no texels of its own in texture memory.
   EXPECT_EQ(BindTexturePage(6), 0);

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/screen3d.h"
 #include "engine/texcache.h"
 #include "frontend/frontend.h"
 #include "support/glide_recorder.h"
@@ -10,7 +11,7 @@
 
 namespace fonts_test {
 
-using draw2d_test::MakeArea;
+using glide_recorder::MakeArea;
 
 // FONT65 'A' 10 x 16 and FONT66 'B' 12 x 14 on page 2, FONT67 'C' 0 x 0 (read
 // as 255) on page 4; BIG digits 4 and 2 and BIG65 on page 5; F1_65 on page 6.
@@ -33,7 +34,7 @@ inline void InjectAreas() {
 // A 640 x 480 screen on the Glide library with the recorder, out of the front
 // end's 2D mode, the areas injected.
 inline void StartFonts3D() {
-  draw2d_test::UseRecordedScreen(1, 640, 480);
+  glide_recorder::UseRecordedScreen(1, 640, 480);
   FrontEnd2DActive = 0;
   InjectAreas();
   for (TexturePage& page : TexturePages) page.slot = 0;  // every page resident

@@ -16,7 +16,7 @@
 #include "support/glide_recorder.h"
 #include "world/textures.h"
 
-using namespace draw2d_test;
+using namespace glide_recorder;
 using namespace fonts_test;
 
 namespace {
@@ -36,6 +36,13 @@ class Fonts3D : public ::testing::Test {
     ClearCalls();
     DrawFontString(text);
     return CallsNamed("grDrawPolygonVertexList");
+  }
+  // What the last string sent besides the depth writes it turns off and back on.
+  static std::vector<std::string> SentBesidesDepthWrites() {
+    std::vector<std::string> sent;
+    for (const GlideCall& c : Recorder().calls)
+      if (c.name != "grDepthMask") sent.push_back(c.name);
+    return sent;
   }
 };
 
@@ -241,27 +248,27 @@ TEST_F(Fonts3D, QuadsAreClippedToTheScreenAndNeedAResidentPage) {
     EXPECT_FLOAT_EQ(v[0].y, r.top) << r.x << ", " << r.y;
     EXPECT_FLOAT_EQ(v[0].tmuvtx[0].tow, r.tTop) << r.x << ", " << r.y;
   }
-  // Wholly off the screen: nothing is sent at all.
+  // Wholly off the screen: nothing is sent but the depth writes around the string.
   for (float x : {-20.0f, 640.0f, 1e30f}) {
     Draw("A", x, 10);
-    EXPECT_TRUE(Recorder().calls.empty()) << x;
+    EXPECT_TRUE(SentBesidesDepthWrites().empty()) << x;
   }
   Draw("A", 10, 480);
-  EXPECT_TRUE(Recorder().calls.empty());
+  EXPECT_TRUE(SentBesidesDepthWrites().empty());
   // A glyph whose page is not resident draws nothing and still advances.
   TexturePages[2].slot = TEXTURE_SLOT_NONE;
   Draw("AB", 10, 10);
-  EXPECT_TRUE(Recorder().calls.empty());
+  EXPECT_TRUE(SentBesidesDepthWrites().empty());
   EXPECT_FLOAT_EQ(FontCursorX, 10 + 9 + 11);
 }
 
 TEST_F(Fonts3D, BlendPrecedenceAndTheCachesItLeaves) {
-  const std::vector<int64_t> additive = {GR_BLEND_ONE, GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO};
-  const std::vector<int64_t> translucent = {GR_BLEND_SRC_ALPHA, GR_BLEND_ONE_MINUS_SRC_ALPHA, GR_BLEND_ONE,
+  const Args additive = {GR_BLEND_ONE, GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO};
+  const Args translucent = {GR_BLEND_SRC_ALPHA, GR_BLEND_ONE_MINUS_SRC_ALPHA, GR_BLEND_ONE,
                                             GR_BLEND_ZERO};
-  const std::vector<int64_t> darken = {GR_BLEND_ZERO, GR_BLEND_ONE_MINUS_SRC_COLOR, GR_BLEND_ONE, GR_BLEND_ZERO};
-  const std::vector<int64_t> opaque = {GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ONE, GR_BLEND_ZERO};
-  const std::vector<int64_t> alpha = {GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL,
+  const Args darken = {GR_BLEND_ZERO, GR_BLEND_ONE_MINUS_SRC_COLOR, GR_BLEND_ONE, GR_BLEND_ZERO};
+  const Args opaque = {GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ONE, GR_BLEND_ZERO};
+  const Args alpha = {GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL,
                                       GR_COMBINE_LOCAL_ITERATED, GR_COMBINE_OTHER_CONSTANT, FXFALSE};
   struct Row {
     uint8_t flags;
@@ -270,7 +277,7 @@ TEST_F(Fonts3D, BlendPrecedenceAndTheCachesItLeaves) {
     float vertexAlpha;
   };
   const GlideCall source{"grTexSource", {}, {}}, combine{"grColorCombine", {}, {}};
-  auto blend = [](const std::vector<int64_t>& a) { return GlideCall{"grAlphaBlendFunction", a, {}}; };
+  auto blend = [](const Args& a) { return GlideCall{"grAlphaBlendFunction", a, {}}; };
   const GlideCall alphaCombine{"grAlphaCombine", alpha, {}};
   const Row rows[] = {
       {FONT_ADDITIVE | FONT_TRANSLUCENT | FONT_DARKEN, {source, combine, blend(additive)}, 3, 128},
@@ -284,7 +291,7 @@ TEST_F(Fonts3D, BlendPrecedenceAndTheCachesItLeaves) {
     Draw("AA", 10, 10, r.flags);
     std::vector<GlideCall> states;
     for (const GlideCall& c : Recorder().calls)
-      if (c.name != "grDrawPolygonVertexList") states.push_back(c);
+      if (c.name != "grDrawPolygonVertexList" && c.name != "grDepthMask") states.push_back(c);
     ASSERT_EQ(states.size(), r.expected.size()) << "flags " << int(r.flags);
     for (size_t i = 0; i < states.size(); ++i) {
       EXPECT_EQ(states[i].name, r.expected[i].name) << "flags " << int(r.flags) << " call " << i;

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "engine/backend3d.h"
+#include "engine/screen3d.h"
 #include "engine/texcache.h"
 #include "shell/draw2d.h"
 #include "shell/entry.h"
 #include "support/glide_recorder.h"
-#include "support/screen_fakes.h"
 #include "world/textures.h"
 
-using namespace draw2d_test;
+using namespace glide_recorder;
 
 namespace {
 
@@ -34,14 +34,14 @@ class Primitives : public ::testing::Test {
   }
 };
 
-const std::vector<int64_t> ITERATED = {GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_ZERO, GR_COMBINE_LOCAL_ITERATED,
+const Args ITERATED = {GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_ZERO, GR_COMBINE_LOCAL_ITERATED,
                                        GR_COMBINE_OTHER_CONSTANT, FXFALSE};
-const std::vector<int64_t> TEXTURED = {GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL,
+const Args TEXTURED = {GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_LOCAL,
                                        GR_COMBINE_LOCAL_ITERATED, GR_COMBINE_OTHER_TEXTURE, FXFALSE};
-const std::vector<int64_t> OPAQUE = {GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ONE, GR_BLEND_ZERO};
-const std::vector<int64_t> ADDITIVE = {GR_BLEND_ONE, GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO};
-const std::vector<int64_t> DARKEN_ALPHA = {GR_BLEND_ZERO, GR_BLEND_ONE_MINUS_SRC_ALPHA, GR_BLEND_ONE, GR_BLEND_ZERO};
-const std::vector<int64_t> DARKEN_COLOUR = {GR_BLEND_ZERO, GR_BLEND_ONE_MINUS_SRC_COLOR, GR_BLEND_ONE, GR_BLEND_ZERO};
+const Args OPAQUE = {GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ONE, GR_BLEND_ZERO};
+const Args ADDITIVE = {GR_BLEND_ONE, GR_BLEND_ONE, GR_BLEND_ZERO, GR_BLEND_ZERO};
+const Args DARKEN_ALPHA = {GR_BLEND_ZERO, GR_BLEND_ONE_MINUS_SRC_ALPHA, GR_BLEND_ONE, GR_BLEND_ZERO};
+const Args DARKEN_COLOUR = {GR_BLEND_ZERO, GR_BLEND_ONE_MINUS_SRC_COLOR, GR_BLEND_ONE, GR_BLEND_ZERO};
 
 TEST_F(Primitives, StatesAreSentOnlyWhenTheCachesDiffer) {
   TextureArea page1 = MakeArea("", 1, 0, 0, 8, 8), page1b = MakeArea("", 1, 64, 64, 8, 8),
@@ -52,13 +52,10 @@ TEST_F(Primitives, StatesAreSentOnlyWhenTheCachesDiffer) {
     std::vector<GlideCall> expected;  // vertices not compared here
   };
   const GlideCall tri{"guDrawTriangleWithClip", {}, {}};
-  auto combine = [](const std::vector<int64_t>& a) { return GlideCall{"grColorCombine", a, {}}; };
-  auto blend = [](const std::vector<int64_t>& a) { return GlideCall{"grAlphaBlendFunction", a, {}}; };
+  auto combine = [](const Args& a) { return GlideCall{"grColorCombine", a, {}}; };
+  auto blend = [](const Args& a) { return GlideCall{"grAlphaBlendFunction", a, {}}; };
   auto source = [](int page) {
-    return GlideCall{"grTexSource",
-                     {GR_TMU0, 0x10000 * page, GR_MIPMAPLEVELMASK_BOTH,
-                      static_cast<int64_t>(reinterpret_cast<intptr_t>(&PageInfo[page]))},
-                     {}};
+    return GlideCall{"grTexSource", {GR_TMU0, 0x10000 * static_cast<double>(page), GR_MIPMAPLEVELMASK_BOTH}, {}, &PageInfo[page]};
   };
   const Step steps[] = {
       {"flat rect", [] { DrawFlatRect(0, 0, 10, 10, 0xFF0000); }, {combine(ITERATED), blend(OPAQUE), tri, tri}},
@@ -86,6 +83,7 @@ TEST_F(Primitives, StatesAreSentOnlyWhenTheCachesDiffer) {
     for (size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i].name, step.expected[i].name) << step.what << " call " << i;
       EXPECT_EQ(got[i].args, step.expected[i].args) << step.what << " call " << i;
+      EXPECT_EQ(got[i].data, step.expected[i].data) << step.what << " call " << i;
     }
   }
   EXPECT_EQ(CurrentColorCombine, 4);
@@ -234,7 +232,7 @@ TEST(ScaleToScreen, MapsTheVirtualScreenIntoTheView) {
 
 class Lines : public ::testing::Test {
  protected:
-  void SetUp() override { screen_test::InstallRecordingGlide(); }
+  void SetUp() override { glide_recorder::RecordGlideBackEnd(); }
 };
 
 TEST_F(Lines, ScaleTheVirtualScreenAndLeaveTheCachesToBeSentAgain) {
@@ -257,9 +255,9 @@ TEST_F(Lines, ScaleTheVirtualScreenAndLeaveTheCachesToBeSentAgain) {
     CurrentColorCombine = -1;
     CurrentBlendMode = 0xFF;
     Draw2DLine(0.0f, 0.0f, 640.0f, 480.0f, 0x123456);
-    EXPECT_EQ(screen_test::TakeCalls(), (std::vector<std::string>{screen_test::Call("grColorCombine", {1, 0, 0, 2, 0}), screen_test::Call("grAlphaBlendFunction", {4, 0, 4, 0}),
-                                  screen_test::Call("grDrawLine", {c.x0, c.y0, c.x1, c.y1})}));
-    for (const GrVertex& v : screen_test::Recording().line) {
+    EXPECT_EQ(glide_recorder::TakeCalls(), (std::vector<std::string>{glide_recorder::Call("grColorCombine", {1, 0, 0, 2, 0}), glide_recorder::Call("grAlphaBlendFunction", {4, 0, 4, 0}),
+                                  glide_recorder::Call("grDrawLine", {c.x0, c.y0, c.x1, c.y1})}));
+    for (const GrVertex& v : glide_recorder::Recorder().line) {
       EXPECT_EQ(v.r, 18.0f);
       EXPECT_EQ(v.g, 52.0f);
       EXPECT_EQ(v.b, 86.0f);
@@ -274,7 +272,7 @@ TEST_F(Lines, ScaleTheVirtualScreenAndLeaveTheCachesToBeSentAgain) {
   CurrentColorCombine = 0;
   CurrentBlendMode = 0;
   Draw2DLine(0.0f, 0.0f, 1.0f, 1.0f, 0);
-  std::vector<std::string> calls = screen_test::TakeCalls();
+  std::vector<std::string> calls = glide_recorder::TakeCalls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].rfind("grDrawLine", 0), 0u);
 }

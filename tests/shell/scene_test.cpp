@@ -26,7 +26,7 @@
 #include "support/testing.h"
 #include "world/textures.h"
 
-using namespace draw2d_test;
+using namespace glide_recorder;
 using testing_support::ReadFileBytes;
 
 namespace {

@@ -10,6 +10,7 @@
 #include "engine/d3d/device.h"
 #include "engine/glide.h"
 #include "engine/glidewrap.h"
+#include "engine/screen3d.h"
 #include "frontend/config.h"
 #include "platform/display/ddraw.h"
 #include "platform/display/ddraw_objects.h"
@@ -20,7 +21,7 @@
 #include "support/glide_recorder.h"
 #include "support/testing.h"
 
-using namespace draw2d_test;
+using namespace glide_recorder;
 using testing_support::FileExists;
 using testing_support::ReadFileBytes;
 
@@ -86,11 +87,11 @@ TEST(Screenshot, A640x480ScreenGivesTheFullHeaderAndUnpaddedRows) {
   // The Glide front buffer is read as the lock asks: read only, any write mode, upper-left origin.
   std::vector<GlideCall> locks = CallsNamed("grLfbLock");
   ASSERT_EQ(locks.size(), 1u);
-  EXPECT_EQ(locks[0].args, (std::vector<int64_t>{GR_LFB_READ_ONLY, GR_BUFFER_FRONTBUFFER, GR_LFBWRITEMODE_ANY,
+  EXPECT_EQ(locks[0].args, (Args{GR_LFB_READ_ONLY, GR_BUFFER_FRONTBUFFER, GR_LFBWRITEMODE_ANY,
                                                  GR_ORIGIN_UPPER_LEFT, FXFALSE}));
   std::vector<GlideCall> unlocks = CallsNamed("grLfbUnlock");
   ASSERT_EQ(unlocks.size(), 1u);
-  EXPECT_EQ(unlocks[0].args, (std::vector<int64_t>{GR_LFB_READ_ONLY, GR_BUFFER_FRONTBUFFER}));
+  EXPECT_EQ(unlocks[0].args, (Args{GR_LFB_READ_ONLY, GR_BUFFER_FRONTBUFFER}));
 }
 
 TEST(Screenshot, A2x2ScreenPadsItsRowsAndStoresTheBottomRowFirst) {

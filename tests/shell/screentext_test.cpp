@@ -10,7 +10,7 @@
 #include "shell/screentext.h"
 #include "support/glide_recorder.h"
 
-using namespace draw2d_test;
+using namespace glide_recorder;
 using namespace fonts_test;
 
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/glide/glidelib_testing.h"
 #include "platform/window/window.h"
 #include "platform/window/window_testing.h"
+#include "support/glide_recorder.h"
 
 namespace engine_test {
 
@@ -27,78 +28,24 @@ FakeGlideLibrary& Fake() {
   return fake;
 }
 
-void Record(const char* name) { Fake().calls.emplace_back(name); }
+// Entry `index` of a call table as an address.
+void* EntryOf(const GlideCallTable& table, int index) {
+  void* p = nullptr;
+  std::memcpy(&p, reinterpret_cast<const unsigned char*>(&table) + index * sizeof(void*), sizeof p);
+  return p;
+}
 
-// The calls the tests make through a Glide-filled table, with their real signatures.
-void FakeGlideInit() { Record("grGlideInit"); }
-void FakeGlideShutdown() { Record("grGlideShutdown"); }
-FxBool FakeQueryHardware(GrHwConfiguration* config) {
-  Record("grSstQueryHardware");
-  if (config != nullptr) config->num_sst = 1;
-  return FXTRUE;
-}
-FxBool FakeWinOpen(WindowHandle, GrScreenResolution_t resolution, GrScreenRefresh_t, GrColorFormat_t,
-                   GrOriginLocation_t origin, int, int) {
-  Record("grSstWinOpen");
-  Fake().open_resolution = resolution;
-  Fake().open_origin = origin;
-  return FXTRUE;
-}
-void FakeWinClose() { Record("grSstWinClose"); }
-FxBool FakeControl(FxU32 code) {
-  Record("grSstControl");
-  Fake().control_code = code;
-  return FXTRUE;
-}
-FxBool FakeLfbLock(GrLock_t type, GrBuffer_t buffer, GrLfbWriteMode_t mode, GrOriginLocation_t origin, FxBool,
-                   GrLfbInfo_t* info) {
-  Record("grLfbLock");
-  FakeGlideLibrary& f = Fake();
-  f.lock_type = type;
-  f.lock_buffer = buffer;
-  f.lock_mode = mode;
-  f.lock_origin = origin;
-  info->lfbPtr = f.lock_memory;
-  info->strideInBytes = 2048;
-  info->writeMode = mode;
-  info->origin = origin;
-  return FXTRUE;
-}
-FxBool FakeLfbUnlock(GrLock_t, GrBuffer_t) {
-  Record("grLfbUnlock");
-  return FXTRUE;
-}
-void FakeDownloadMipMap(GrChipID_t, FxU32, FxU32, GrTexInfo*) { Record("grTexDownloadMipMap"); }
-void FakeDownloadTable(GrChipID_t, GrTexTable_t, void* data) {
-  Record("grTexDownloadTable");
-  Fake().table_data = data;
-}
-FxU32 FakeTexMaxAddress(GrChipID_t) { return 0x3FFFF8; }
-// Every other export: never called by the tests.
-void FakeUnused() { Record("unused"); }
+// Every export the recorder does not fill: never called by the tests, and seen if one is.
+void FakeUnused() { glide_recorder::Recorder().calls.push_back({"unused", {}, {}, nullptr}); }
 
-struct NamedAddress {
-  const char* name;
-  void* address;
-};
-
-void* Address(const std::string& name) {
-  static const NamedAddress kCalls[] = {
-      {"grGlideInit", reinterpret_cast<void*>(&FakeGlideInit)},
-      {"grGlideShutdown", reinterpret_cast<void*>(&FakeGlideShutdown)},
-      {"grSstQueryHardware", reinterpret_cast<void*>(&FakeQueryHardware)},
-      {"grSstWinOpen", reinterpret_cast<void*>(&FakeWinOpen)},
-      {"grSstWinClose", reinterpret_cast<void*>(&FakeWinClose)},
-      {"grSstControl", reinterpret_cast<void*>(&FakeControl)},
-      {"grLfbLock", reinterpret_cast<void*>(&FakeLfbLock)},
-      {"grLfbUnlock", reinterpret_cast<void*>(&FakeLfbUnlock)},
-      {"grTexDownloadMipMap", reinterpret_cast<void*>(&FakeDownloadMipMap)},
-      {"grTexDownloadTable", reinterpret_cast<void*>(&FakeDownloadTable)},
-      {"grTexMaxAddress", reinterpret_cast<void*>(&FakeTexMaxAddress)},
-  };
-  for (const NamedAddress& c : kCalls)
-    if (name == c.name) return c.address;
-  return reinterpret_cast<void*>(&FakeUnused);
+// The recorder's entries, as the library's exports.
+const GlideCallTable& RecorderExports() {
+  static const GlideCallTable table = [] {
+    GlideCallTable t{};
+    glide_recorder::FillRecorderEntries(&t);
+    return t;
+  }();
+  return table;
 }
 
 int g_handle_storage = 0;
@@ -134,7 +81,12 @@ const std::vector<std::string>& MessageBoxes() { return g_boxes; }
 
 FakeGlideLibrary& FakeGlide() { return Fake(); }
 
-void UseFakeGlideLibrary() { SetGlideLibraryLoader(&kFakeLoader); }
+void UseFakeGlideLibrary() {
+  glide_recorder::Recorder() = glide_recorder::GlideRecorder{};
+  glide_recorder::Recorder().lock_memory.assign(64, 0);
+  glide_recorder::Recorder().lock_stride = 2048;
+  SetGlideLibraryLoader(&kFakeLoader);
+}
 
 void* FakeGlideAddress(const std::string& name) {
   for (int32_t i = 0; i < GLIDE_LIBRARY_CALLS; ++i) {
@@ -143,16 +95,14 @@ void* FakeGlideAddress(const std::string& name) {
     GlideDecoratedName(i, decorated, sizeof decorated);
     const std::string wanted = Fake().decorated ? decorated : plain;
     if (name != wanted) continue;
-    return Fake().missing.count(plain) != 0 ? nullptr : Address(plain);
+    if (Fake().missing.count(plain) != 0) return nullptr;
+    void* entry = EntryOf(RecorderExports(), i);
+    return entry != nullptr ? entry : reinterpret_cast<void*>(&FakeUnused);
   }
   return nullptr;
 }
 
-void* TableEntry(int index) {
-  void* p = nullptr;
-  std::memcpy(&p, reinterpret_cast<const unsigned char*>(&GlideTable) + index * sizeof(void*), sizeof p);
-  return p;
-}
+void* TableEntry(int index) { return EntryOf(GlideTable, index); }
 
 WindowHandle TestWindow() {
   static WindowHandle window = nullptr;

@@ -26,22 +26,19 @@ const std::vector<std::string>& MessageBoxes();
 // A Glide library that lives in the test process. It opens under any name
 // unless `present` is false; it exports every Glide call by its plain name
 // (or, with `decorated`, by "_name@bytes" only) except those in `missing`.
+// Its exports are the Glide recorder's (glide_recorder.h): what the game calls
+// through a table filled from it is in Recorder().calls, and a call the
+// recorder does not know is recorded as "unused".
 struct FakeGlideLibrary {
   bool present = true;
   bool decorated = false;
   std::set<std::string> missing;
   int opens = 0;   // successful and failed attempts
   int closes = 0;
-  std::vector<std::string> calls;  // the calls made to it, in order
-  // Arguments of the last calls that have some.
-  int32_t lock_type = -1, lock_buffer = -1, lock_mode = -1, lock_origin = -1;
-  int32_t open_resolution = -1, open_origin = -1;
-  uint32_t control_code = 0;
-  const void* table_data = nullptr;
-  uint8_t lock_memory[64] = {};
 };
 FakeGlideLibrary& FakeGlide();
-// Puts the fake in place of the system's loader.
+// Puts the fake in place of the system's loader, with an empty record and a
+// lock of 64 bytes, 2048 bytes a row.
 void UseFakeGlideLibrary();
 // What the fake exports under `name` (null when nothing).
 void* FakeGlideAddress(const std::string& name);
