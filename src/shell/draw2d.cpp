@@ -75,7 +75,7 @@ void SplitColour(uint32_t colour, uint8_t* r, uint8_t* g, uint8_t* b) {
 // top-right.
 void DrawUntexturedRect(const Corner& topLeft, const Corner& topRight, const Corner& bottomRight,
                         const Corner& bottomLeft, int32_t blend, bool shaded) {
-  SetColorCombine2D(0);
+  SetColorCombine2D(COLOR_COMBINE_ITERATED);
   SetBlendMode2D(blend);
   const GrVertex tl = MakeVertex(topLeft), tr = MakeVertex(topRight);
   const GrVertex br = MakeVertex(bottomRight), bl = MakeVertex(bottomLeft);
@@ -85,7 +85,7 @@ void DrawUntexturedRect(const Corner& topLeft, const Corner& topRight, const Cor
   else
     GlideTable.guDrawTriangleWithClip(&tl, &tr, &br);
   // The next textured drawer sends its own combine again.
-  CurrentColorCombine = -1;
+  CurrentColorCombine = STATE_UNKNOWN;
 }
 
 void DrawOneColourRect(float x, float y, float width, float height, uint32_t colour, int32_t blend) {
@@ -134,7 +134,7 @@ void DrawSpriteRect(float x, float y, float scaleX, float scaleY, const TextureA
                     uint8_t b, int32_t blend) {
   // A page that is not resident would show whatever its old slot holds now.
   if (area == nullptr || !IsTexturePageResident(area->page)) return;
-  SetColorCombine2D(4);
+  SetColorCombine2D(COLOR_COMBINE_TEXTURE);
   SetBlendMode2D(blend);
   BindTexturePage(area->page);
   const float width = scaleX * static_cast<float>(area->width);

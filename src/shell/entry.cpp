@@ -185,24 +185,24 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t wparam,
       break;
     case WM_MOVE:
       // A back end that cannot follow the move ends the program.
-      if (ControlGlideWindow(4) == 0) PostWindowMessage(window, WM_CLOSE, 0, 0);
+      if (ControlGlideWindow(GR_CONTROL_MOVE) == 0) PostWindowMessage(window, WM_CLOSE, 0, 0);
       break;
     case WM_ACTIVATE:
       if (LowWord(wparam) != 0 && HighWord(wparam) == 0) {
-        ControlGlideWindow(1);
+        ControlGlideWindow(GR_CONTROL_ACTIVATE);
         WindowActive = 1;
       } else {
         WindowActive = 0;
-        ControlGlideWindow(2);
+        ControlGlideWindow(GR_CONTROL_DEACTIVATE);
       }
       break;
     case WM_ACTIVATEAPP:
       WindowActive = static_cast<int32_t>(wparam);
       if (wparam != 0) {
-        ControlGlideWindow(1);
+        ControlGlideWindow(GR_CONTROL_ACTIVATE);
         SetPriorityClass(ProcessHandle, HIGH_PRIORITY_CLASS);
       } else {
-        ControlGlideWindow(2);
+        ControlGlideWindow(GR_CONTROL_DEACTIVATE);
         SetPriorityClass(ProcessHandle, NORMAL_PRIORITY_CLASS);
       }
       break;

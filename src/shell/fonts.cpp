@@ -151,7 +151,7 @@ void DrawQuad(float x, float y, float scaleX, float scaleY, float u, float v, fl
     vertex.tmuvtx[0].tow = tt[i] * k;
   }
   if (!BindTexturePage(page)) return;
-  SetColorCombine2D(4);
+  SetColorCombine2D(COLOR_COMBINE_TEXTURE);
   SendGlyphBlend(opaque);
   GlideTable.grDrawPolygonVertexList(4, vertices);
 }

@@ -544,7 +544,8 @@ void PrintGameFps() {
   PrintDebugText(text);
 }
 
-// --- functions that nothing calls -------------------------------------------------------------
+// --- the refresh-rate line and the spare countdown ----------------------------------------------
+// Nothing in the game reads them; game start resets their state, so they stay with it.
 
 static constexpr int32_t DISPLAY_REFRESH_VALUE = 50;
 static int32_t g_refresh_last_elapsed = 0;
@@ -567,13 +568,6 @@ void PrintRefreshRateLine() {
   PrintDebugText(text);
   PrintDebugNewLine();
 }
-
-void SelectNextPlayerCar() {
-  PlayerCarIndex++;
-  if (PlayerCarIndex >= CAR_SLOT_COUNT) PlayerCarIndex = 0;
-}
-
-void ReplayLastCDTrack() { PlayCDTrack(g_last_cd_track); }
 
 static int32_t g_spare_countdown = 0;
 

@@ -43,9 +43,9 @@ void PrintGameFps();
 void ResetGameFpsCounter();
 void ResetRefreshRateCounters();
 
-// Functions that nothing calls.
+// The "%d Hz, %d FPS." debug line and a countdown of spare ticks: nothing in the
+// game reads them; game start resets their state (ResetRefreshRateCounters,
+// SetSpareCountdown), so they stay with it.
 void PrintRefreshRateLine();
-void SelectNextPlayerCar();
-void ReplayLastCDTrack();
 int32_t TakeSpareCountdown();
 void SetSpareCountdown(int32_t ticks);

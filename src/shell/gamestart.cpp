@@ -584,9 +584,9 @@ static void WriteStartPosition() {
   if (std::fclose(file) != 0 || !written) WriteDebugLog("EndGame: STARTPOS.X could not be written.");
 }
 
-// The blocks the lump readers keep until game end; with `viewTables` also the
-// rotation table and the main view's span set that game start builds.
-static void FreeLevelBuffers(bool viewTables) {
+// The blocks the lump readers keep until game end, the rotation table and the
+// main view's span set that game start builds.
+static void FreeLevelBuffers() {
   FreeBlock(GroundSurfaceBlob);
   FreeBlock(TextureAreas);
   TextureAreaCount = 0;
@@ -594,12 +594,12 @@ static void FreeLevelBuffers(bool viewTables) {
   FreeBlock(RoadSurfaceBlob);
   FreeBlock(RoadCellBlob);
   FreeBlock(VisibilityData);
-  if (viewTables) FreeBlock(YRotationTable);
+  FreeBlock(YRotationTable);
   FreeBlock(ModelNames);
   FreeBlock(PositionPairBuffers[0]);
   FreeBlock(PositionPairBuffers[1]);
   FreeBlock(OverviewMap);
-  if (viewTables) FreeBlock(ViewCellSpans);
+  FreeBlock(ViewCellSpans);
 }
 
 void EndGame() {
@@ -617,7 +617,7 @@ void EndGame() {
     TRACE_CALL(CloseCDAudio());
   }
   TRACE_CALL(FreeDamageTexturePage());
-  FreeLevelBuffers(true);
+  FreeLevelBuffers();
   TRACE_CALL(FreeLampData());
   TRACE_CALL(FreeMotionCapture());
   TRACE_CALL(FreeEventScripts());
@@ -635,22 +635,6 @@ void EndGame() {
   // A force-feedback jolt still playing stops.
   SteeringFeedback = 0;
   TRACE_CALL(UpdateForceFeedback());
-}
-
-void FreeLevelData() {
-  TRACE_CALL(FreeModelArea());
-  TRACE_CALL(FreeMapCellTables());
-  TRACE_CALL(FreeLampData());
-  TRACE_CALL(FreeRegionBuffer());
-  TRACE_CALL(FreeRoadMaps());
-  FreeLevelBuffers(false);
-}
-
-void LoadDefaultCityMap() {
-  CityIndex = 0;
-  TRACE_CALL(AllocRegionBuffer());
-  TRACE_CALL(AllocRoadMaps());
-  if (TRACE_RESULT(LoadLevel())) g_level_loaded = 1;
 }
 
 // --- wheel models -----------------------------------------------------------------------------------

@@ -53,7 +53,3 @@ int32_t LoadMotelLevel();
 // Looks up the four wheel models after a level load; a missing one shows the
 // level-data box and the load goes on.
 void FindWheelModels();
-// Frees the level's lump buffers (as game end does; nothing calls it).
-void FreeLevelData();
-// Loads city 0's level without the rest of a game start (nothing calls it).
-void LoadDefaultCityMap();

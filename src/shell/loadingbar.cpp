@@ -47,6 +47,7 @@ void DrawLoadingBar() {
   // only depth, so the loading screen stays visible around it.
   LoadingBarDrawnWidth = progress * static_cast<float>(LoadingBarWidth);
   LoadingBarLevel = level;
+  // Traced: the bar's frame is a step of the game start that loads the level.
   TRACE_CALL(Begin3DFrame());
   TRACE_CALL(DrawShadedRect(static_cast<float>(LoadingBarLeft), static_cast<float>(LoadingBarTop),
                             LoadingBarDrawnWidth, static_cast<float>(LoadingBarHeight),
