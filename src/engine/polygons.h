@@ -37,6 +37,18 @@ static_assert(sizeof(PolyTexQuadRecord) == 68);
 // Draws nothing and advances the cursor by the record's size.
 void SkipPolyRecord(uint8_t blend);
 
+// The sixteen kinds as X(name stem, kind), for defining each class's routines
+// and filling its tables: the twelve the far class draws, then the four
+// untextured gouraud kinds it steps over.
+#define POLY_FAR_DRAWN_KINDS(X)                                                                           \
+  X(DrawPolyFlatTri, 0) X(DrawPolyFlatQuad, 1) X(DrawPolyTexTri, 4) X(DrawPolyTexQuad, 5)                  \
+  X(DrawPolyTexGouraudTri, 6) X(DrawPolyTexGouraudQuad, 7) X(DrawPolyLitFlatTri, 16)                      \
+  X(DrawPolyLitFlatQuad, 17) X(DrawPolyLitTexTri, 20) X(DrawPolyLitTexQuad, 21)                           \
+  X(DrawPolyLitTexGouraudTri, 22) X(DrawPolyLitTexGouraudQuad, 23)
+#define POLY_UNTEXTURED_GOURAUD_KINDS(X) \
+  X(DrawPolyGouraudTri, 2) X(DrawPolyGouraudQuad, 3) X(DrawPolyLitGouraudTri, 18) X(DrawPolyLitGouraudQuad, 19)
+#define POLY_KINDS(X) POLY_FAR_DRAWN_KINDS(X) POLY_UNTEXTURED_GOURAUD_KINDS(X)
+
 // The unclipped class: every corner is projected through the vertex cache.
 // The Glide family snaps screen positions to 1/8 pixel and draws with
 // grDrawTriangle (guDrawTriangleWithClip while ScreenClipNeeded); the D3D

@@ -1,13 +1,16 @@
 // What every clip class of polygon routines shares (engine-internal): the
-// kind of a type as compile-time facts, reading a record's fields, the corner
-// colours with their lights, the render state sent before a draw, the two
-// back-end families (projection and draw calls) and the shine feed. A clip
-// class is one template over (kind, family) built from these pieces.
+// kind of a type as compile-time facts, reading a record's fields, bringing a
+// corner up to date, the corner colours with their lights, the render state
+// sent before a draw, the two back-end families (projection and draw calls),
+// the trivial reject, the drawing of an outline as triangles and the shine
+// feed. A clip class is one template over (kind, family) built from these
+// pieces.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "core/fastmaths.h"
 #include "engine/glide.h"
@@ -63,6 +66,24 @@ float RecordS(const uint8_t* record, int corner) {
 template <uint8_t Kind>
 float RecordT(const uint8_t* record, int corner) {
   return RecordFloat(record, PolyKind<Kind>::layout.texCoords + 8 * corner + 4);
+}
+
+// --- corners ---------------------------------------------------------------------------------
+
+// The cache entry of a model vertex, brought up to date once per model: unless
+// it carries this model's stamp, the model-space point is copied in and put
+// through `Transform` (which stamps it).
+template <void (*Transform)(CacheVertex*)>
+CacheVertex* CurrentCorner(int32_t index) {
+  CacheVertex* v = &VertexCache[index];
+  if (v->stamp != VertexCacheStamp) {
+    const FloatVector& p = CurrentModelVertices[index];
+    v->x = p.x;
+    v->y = p.y;
+    v->z = p.z;
+    Transform(v);
+  }
+  return v;
 }
 
 // --- corner colours ------------------------------------------------------------------------
@@ -171,21 +192,78 @@ void DrawPolyTriangle(bool clip, const GrVertex* a, const GrVertex* b, const GrV
     Family::Draw(a, b, c);
 }
 
+// --- the reject and the outline ----------------------------------------------------------------
+
+// Wholly left of the screen or wholly above it, by the sign bits of the screen
+// positions `position(i)` gives (an x, y pair) for the `count` vertices.
+// Nothing is rejected at the right or bottom: the clipping draw call removes
+// that.
+template <class Position>
+bool OffLeftOrTop(int count, Position position) {
+  bool left = true, top = true;
+  for (int i = 0; i < count; i++) {
+    const std::pair<float, float> p = position(i);
+    left = left && std::signbit(p.first);
+    top = top && std::signbit(p.second);
+  }
+  return left || top;
+}
+
+// The triangles of an outline, as outline vertex numbers in drawing order: a
+// triangle is (0, 1, 2); a longer outline is the fan (0, 2, 1), (0, 2, 3),
+// (0, 4, 3), (0, 4, 5), as far as it goes. A quad is the first two.
+constexpr int MAX_OUTLINE_VERTICES = 6;
+constexpr int OUTLINE_TRIANGLE[3] = {0, 1, 2};
+constexpr int OUTLINE_FAN[MAX_OUTLINE_VERTICES - 2][3] = {{0, 2, 1}, {0, 2, 3}, {0, 4, 3}, {0, 4, 5}};
+
+// Draws an outline of 3 to 6 vertices through PolyVertices, refilling only the
+// slots that change from one triangle to the next. With `draw` false nothing
+// is drawn (a shine-only pass). After each triangle `each(order)` runs, with
+// PolyVertices holding the triangle and `order` its outline vertex numbers.
+template <class Family, class Each>
+void DrawOutline(const GrVertex* outline, int count, bool clip, bool draw, Each each) {
+  if (count < 3 || count > MAX_OUTLINE_VERTICES) return;
+  for (int t = 0; t < count - 2; t++) {
+    const int* order = count == 3 ? OUTLINE_TRIANGLE : OUTLINE_FAN[t];
+    for (int slot = 0; slot < 3; slot++)
+      if (t == 0 || order[slot] != OUTLINE_FAN[t - 1][slot]) PolyVertices[slot] = outline[order[slot]];
+    if (draw) DrawPolyTriangle<Family>(clip, &PolyVertices[0], &PolyVertices[1], &PolyVertices[2]);
+    each(order);
+  }
+}
+
 // --- the shine feed ------------------------------------------------------------------------------
 
-// Queues the shine copy of a drawn triangle: colour ShineIntensity, texel
-// coordinates from ShineTexCoords at each corner's vertex normal, times its
-// oow. A normal beyond the shine table gives no shine.
-inline void QueueShineTriangle(const GrVertex* const v[3], const int32_t normal[3], int32_t clip) {
-  GrVertex shine[3];
+// Queues the shine copy of the triangle in PolyVertices, made in `copies`:
+// colour ShineIntensity, and each vertex's shine texel coordinates `st` times
+// its oow.
+inline void QueueShineCopies(const float st[3][2], int32_t clip, GrVertex copies[3]) {
   for (int i = 0; i < 3; i++) {
-    if (normal[i] < 0 || normal[i] >= SHINE_NORMAL_SLOTS) return;
-    shine[i] = *v[i];
-    shine[i].r = shine[i].g = shine[i].b = ShineIntensity;
-    shine[i].tmuvtx[0].sow = static_cast<float>(ShineTexCoords[normal[i]][0]) * shine[i].oow;
-    shine[i].tmuvtx[0].tow = static_cast<float>(ShineTexCoords[normal[i]][1]) * shine[i].oow;
+    copies[i] = PolyVertices[i];
+    copies[i].r = copies[i].g = copies[i].b = ShineIntensity;
+    copies[i].tmuvtx[0].sow = st[i][0] * copies[i].oow;
+    copies[i].tmuvtx[0].tow = st[i][1] * copies[i].oow;
   }
-  AddShineTriangle(&shine[0], &shine[1], &shine[2], clip);
+  AddShineTriangle(&copies[0], &copies[1], &copies[2], clip);
+}
+
+// The shine texel coordinates of a vertex normal, as floats; false for a
+// normal beyond the shine table, which gives no shine.
+inline bool ShineTexelsOf(int32_t normal, float st[2]) {
+  if (normal < 0 || normal >= SHINE_NORMAL_SLOTS) return false;
+  st[0] = static_cast<float>(ShineTexCoords[normal][0]);
+  st[1] = static_cast<float>(ShineTexCoords[normal][1]);
+  return true;
+}
+
+// Queues the shine of the triangle in PolyVertices from its corners' vertex
+// normals.
+inline void QueueShineTriangle(const int32_t normal[3], int32_t clip) {
+  float st[3][2];
+  for (int i = 0; i < 3; i++)
+    if (!ShineTexelsOf(normal[i], st[i])) return;
+  GrVertex copies[3];
+  QueueShineCopies(st, clip, copies);
 }
 
 }  // namespace polykinds

@@ -8,15 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "datakit/model.h"
-#include "engine/modelgeom.h"
 #include "engine/transforms.h"
-#include "model_fixture.h"
-#include "render_fixture.h"
+#include "poly_fixture.h"
 #include "support/glide_recorder.h"
 
 using namespace glide_recorder;
-using engine_test::UnpackedModel;
 
 namespace {
 
@@ -27,50 +23,17 @@ const std::vector<std::array<float, 3>> kQuadCorners = {
 constexpr float kGlideX[4] = {330.25f, 430.25f, 430.25f, 330.25f};
 constexpr float kGlideY[4] = {260.5f, 260.5f, 310.5f, 310.5f};
 constexpr float kOow = 1.0f / 256.0f;
-constexpr int kPage = 7;
-constexpr float kPlaneIntensity = 0.5f;
-constexpr float kNormalIntensity[4] = {0.25f, 0.5f, 0.75f, 1.0f};
-// What the kit's OneTypeModel puts in every record.
-constexpr float kRecordRgb[4][3] = {{255, 1, 2}, {10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
-constexpr float kRecordSt[4][2] = {{0, 1}, {254, 2}, {253, 255}, {3, 252}};
-constexpr int kRecordNormals[4] = {3, 2, 1, 0};
+using engine_test::kNormalIntensity;
+using engine_test::kPage;
+using engine_test::kPlaneIntensity;
+using engine_test::kRecordNormals;
+using engine_test::kRecordSt;
 
-class PolygonRoutines : public engine_test::PlayModeFixture {
+class PolygonRoutines : public engine_test::PolygonFixture {
  protected:
-  void SetUp() override {
-    PlayModeFixture::SetUp();
-    engine_test::SetProjection(256.0f);
-    static GrTexInfo info{};
-    engine_test::MakePageResident(kPage, &info);
-    CurrentTranslationX = CurrentTranslationY = CurrentTranslationZ = 0.0f;
-    static FloatMatrix identity{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
-    CurrentMatrix = &identity;
-    VertexCacheStamp = 100;
-    ScreenClipNeeded = 0;
-    ShinePassMode = 0;
-    ModelLightCount = 0;
-    BlendModeOverride = 0;
-    PlaneIntensity[0] = kPlaneIntensity;
-    for (int i = 0; i < 4; i++) NormalIntensity[i] = kNormalIntensity[i];
-  }
-  void TearDown() override {
-    TexturePages[kPage] = TexturePage{};
-    PlayModeFixture::TearDown();
-  }
-
-  // A model of one polygon of `type` on the quad; the cursor at its record.
   const uint8_t* Load(uint8_t type, const std::vector<std::array<float, 3>>& corners = kQuadCorners) {
-    datakit::PackedModel d = datakit::OneTypeModel(type);
-    d.vertices = corners;
-    model_ = engine_test::Unpack(d);
-    EXPECT_GT(model_.size, 0);
-    EXPECT_EQ(RelocateModel(model_.model()), 1);
-    CurrentModelVertices = ModelVertexList(model_.model());
-    PolyCursor = ModelPolygonList(model_.model());
-    return PolyCursor;
+    return LoadPolygon(type, corners);
   }
-
-  UnpackedModel model_;
 };
 
 struct Family {
@@ -84,15 +47,6 @@ const Family kFamilies[] = {
     {"Glide", 1, GlidePolyTable, "grDrawTriangle", "guDrawTriangleWithClip"},
     {"Direct3D", 0, D3DPolyTable, "DrawTriangleDepthVariant", "DrawClippedTriangleDepthVariant"},
 };
-
-// The colour corner c gets before any light, by the kind rules.
-void ExpectedColour(uint8_t type, int c, float out[3]) {
-  const bool gouraud = type & POLY_GOURAUD, lit = type & POLY_LIT;
-  const float* rgb = kRecordRgb[gouraud && !lit ? c : 0];
-  float scale = 1.0f;
-  if (lit) scale = gouraud ? kNormalIntensity[kRecordNormals[c]] : kPlaneIntensity;
-  for (int k = 0; k < 3; k++) out[k] = lit ? scale * rgb[k] : rgb[k];
-}
 
 TEST_F(PolygonRoutines, EveryKindSendsItsStateAndItsTrianglesOnBothBackEnds) {
   for (const Family& f : kFamilies)
@@ -146,7 +100,7 @@ TEST_F(PolygonRoutines, EveryKindSendsItsStateAndItsTrianglesOnBothBackEnds) {
           }
           EXPECT_EQ(v.oow, kOow);
           float rgb[3];
-          ExpectedColour(type, c, rgb);
+          engine_test::RecordCornerColour(type, c, rgb);
           EXPECT_EQ(v.r, rgb[0]);
           EXPECT_EQ(v.g, rgb[1]);
           EXPECT_EQ(v.b, rgb[2]);
@@ -371,7 +325,7 @@ TEST_F(PolygonRoutines, SkipPolyRecordStepsOverARecordByItsSize) {
   EXPECT_TRUE(Recorder().calls.empty());
 }
 
-TEST(PolygonTables, EachTypeHasItsKindsRoutineAndTheClipTablesStepOver) {
+TEST(PolygonTables, EachTypeHasItsKindsRoutine) {
   const PolyRoutine glide[16] = {DrawPolyFlatTri,        DrawPolyFlatQuad,        DrawPolyGouraudTri,
                                  DrawPolyGouraudQuad,    DrawPolyTexTri,          DrawPolyTexQuad,
                                  DrawPolyTexGouraudTri,  DrawPolyTexGouraudQuad,  DrawPolyLitFlatTri,
@@ -390,8 +344,6 @@ TEST(PolygonTables, EachTypeHasItsKindsRoutineAndTheClipTablesStepOver) {
     const bool valid = (t & 8) == 0;
     EXPECT_EQ(GlidePolyTable[t], valid ? glide[row] : nullptr);
     EXPECT_EQ(D3DPolyTable[t], valid ? d3d[row] : nullptr);
-    for (PolyRoutine* clipTable : {GlidePolyTableNearClip, GlidePolyTableFarClip, D3DPolyTableNearClip, D3DPolyTableFarClip})
-      EXPECT_EQ(clipTable[t], valid ? SkipPolyRecord : nullptr);
   }
   SelectPolyRoutineTables(1);
   EXPECT_EQ(PolyRoutines, GlidePolyTable);
