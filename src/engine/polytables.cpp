@@ -1,29 +1,32 @@
 #include "engine/polytables.h"
 
 #include <array>
+#include <initializer_list>
 
+#include "engine/farclip.h"
+#include "engine/nearclip.h"
 #include "engine/polygons.h"
 
 namespace {
 
 using Table = std::array<PolyRoutine, POLY_TYPE_COUNT>;
 
-// One routine per kind (types 0-7, then 16-23); a translucent type shares its
-// opaque twin's routine, and the types with bit 0x08 stay empty.
-Table MakeTable(const std::array<PolyRoutine, 16>& kinds) {
+struct KindRoutine {
+  uint8_t kind;
+  PolyRoutine routine;
+};
+
+// Each listed kind's routine on its type and its translucent twin; the other
+// valid types get `others`, and the types with bit 0x08 stay empty.
+Table MakeTable(std::initializer_list<KindRoutine> kinds, PolyRoutine others = nullptr) {
   Table table{};
-  for (int type = 0; type < POLY_TYPE_COUNT; type++) {
-    if (!IsValidPolyType(static_cast<uint32_t>(type))) continue;
-    const int kind = type & POLY_KIND_MASK;
-    table[static_cast<size_t>(type)] = kinds[static_cast<size_t>((kind & 0x07) | (kind & POLY_LIT ? 8 : 0))];
+  for (int type = 0; type < POLY_TYPE_COUNT; type++)
+    if (IsValidPolyType(static_cast<uint32_t>(type))) table[static_cast<size_t>(type)] = others;
+  for (const KindRoutine& k : kinds) {
+    table[k.kind] = k.routine;
+    table[k.kind | POLY_TRANSLUCENT] = k.routine;
   }
   return table;
-}
-
-std::array<PolyRoutine, 16> Every(PolyRoutine routine) {
-  std::array<PolyRoutine, 16> kinds;
-  kinds.fill(routine);
-  return kinds;
 }
 
 void Install(PolyRoutine (&to)[POLY_TYPE_COUNT], const Table& from) {
@@ -43,25 +46,27 @@ PolyRoutine* PolyRoutines = nullptr;
 PolyRoutine* PolyRoutinesNearClip = nullptr;
 PolyRoutine* PolyRoutinesFarClip = nullptr;
 
-// The tables are filled before main runs; nothing draws before that.
+// The tables are filled before main runs; nothing draws before that. The far
+// tables step over the untextured gouraud kinds.
 static const bool TablesFilled = [] {
-  Install(GlidePolyTable,
-          MakeTable({DrawPolyFlatTri, DrawPolyFlatQuad, DrawPolyGouraudTri, DrawPolyGouraudQuad, DrawPolyTexTri,
-                     DrawPolyTexQuad, DrawPolyTexGouraudTri, DrawPolyTexGouraudQuad, DrawPolyLitFlatTri,
-                     DrawPolyLitFlatQuad, DrawPolyLitGouraudTri, DrawPolyLitGouraudQuad, DrawPolyLitTexTri,
-                     DrawPolyLitTexQuad, DrawPolyLitTexGouraudTri, DrawPolyLitTexGouraudQuad}));
-  Install(D3DPolyTable,
-          MakeTable({DrawPolyFlatTriD3D, DrawPolyFlatQuadD3D, DrawPolyGouraudTriD3D, DrawPolyGouraudQuadD3D,
-                     DrawPolyTexTriD3D, DrawPolyTexQuadD3D, DrawPolyTexGouraudTriD3D, DrawPolyTexGouraudQuadD3D,
-                     DrawPolyLitFlatTriD3D, DrawPolyLitFlatQuadD3D, DrawPolyLitGouraudTriD3D,
-                     DrawPolyLitGouraudQuadD3D, DrawPolyLitTexTriD3D, DrawPolyLitTexQuadD3D,
-                     DrawPolyLitTexGouraudTriD3D, DrawPolyLitTexGouraudQuadD3D}));
-  // not built yet: the near-clip and far-clip routines; until then their
-  // polygons are stepped over.
-  Install(GlidePolyTableNearClip, MakeTable(Every(SkipPolyRecord)));
-  Install(GlidePolyTableFarClip, MakeTable(Every(SkipPolyRecord)));
-  Install(D3DPolyTableNearClip, MakeTable(Every(SkipPolyRecord)));
-  Install(D3DPolyTableFarClip, MakeTable(Every(SkipPolyRecord)));
+#define GLIDE_ENTRY(name, kind) {kind, name},
+#define D3D_ENTRY(name, kind) {kind, name##D3D},
+#define GLIDE_NEAR_ENTRY(name, kind) {kind, name##NearClip},
+#define D3D_NEAR_ENTRY(name, kind) {kind, name##NearClipD3D},
+#define GLIDE_FAR_ENTRY(name, kind) {kind, name##FarClip},
+#define D3D_FAR_ENTRY(name, kind) {kind, name##FarClipD3D},
+  Install(GlidePolyTable, MakeTable({POLY_KINDS(GLIDE_ENTRY)}));
+  Install(D3DPolyTable, MakeTable({POLY_KINDS(D3D_ENTRY)}));
+  Install(GlidePolyTableNearClip, MakeTable({POLY_KINDS(GLIDE_NEAR_ENTRY)}));
+  Install(D3DPolyTableNearClip, MakeTable({POLY_KINDS(D3D_NEAR_ENTRY)}));
+  Install(GlidePolyTableFarClip, MakeTable({POLY_FAR_DRAWN_KINDS(GLIDE_FAR_ENTRY)}, SkipPolyRecord));
+  Install(D3DPolyTableFarClip, MakeTable({POLY_FAR_DRAWN_KINDS(D3D_FAR_ENTRY)}, SkipPolyRecord));
+#undef GLIDE_ENTRY
+#undef D3D_ENTRY
+#undef GLIDE_NEAR_ENTRY
+#undef D3D_NEAR_ENTRY
+#undef GLIDE_FAR_ENTRY
+#undef D3D_FAR_ENTRY
   return true;
 }();
 

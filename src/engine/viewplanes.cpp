@@ -19,7 +19,6 @@ namespace {
 
 // The side planes lean by a fixed 475 units of a turn, whatever the lens.
 constexpr int32_t SIDE_TILT = 475;
-constexpr float NEAR_DEPTH = 50.0f;
 constexpr float SCREEN_HALF_WIDTH = 320.0f, SCREEN_HALF_HEIGHT = 240.0f;
 
 // A camera-space direction turned into world space (CurrentMatrix = CameraMatrix).
@@ -88,7 +87,7 @@ void BuildViewPlanes() {
   SetPlane(ViewPlaneBottom, ToWorldDirection(0.0f, ca, -sa), ToWorldPoint(0.0f, SCREEN_HALF_HEIGHT, f));
   SetPlane(ViewPlaneLeft, ToWorldDirection(-ca, 0.0f, -sa), ToWorldPoint(-SCREEN_HALF_WIDTH, 0.0f, f));
   SetPlane(ViewPlaneRight, ToWorldDirection(ca, 0.0f, -sa), ToWorldPoint(SCREEN_HALF_WIDTH, 0.0f, f));
-  SetPlane(ViewPlaneNear, ToWorldDirection(0.0f, 0.0f, -1.0f), ToWorldPoint(0.0f, 0.0f, NEAR_DEPTH));
+  SetPlane(ViewPlaneNear, ToWorldDirection(0.0f, 0.0f, -1.0f), ToWorldPoint(0.0f, 0.0f, NEAR_PLANE_DEPTH));
   BuildFarPlane();
 }
 

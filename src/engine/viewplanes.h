@@ -5,6 +5,10 @@
 
 #include "core/mathtypes.h"
 
+// Camera-space depth of the near plane: the view planes' and the near-clip
+// polygon routines'. A point at this depth is in front of it.
+constexpr float NEAR_PLANE_DEPTH = 50.0f;
+
 // A world-space plane: a point p lies inside when n . p - d < 0.
 struct ViewPlane {
   float nx, ny, nz, d;
