@@ -183,3 +183,35 @@ TEST(PackedModelWriter, TheHeaderNamesEverySection) {
   EXPECT_EQ(std::vector<uint8_t>(b.begin() + 220, b.begin() + 232),
             (std::vector<uint8_t>{0, 0, 0, 0, 1, 0, 4, 0, 255, 1, 2, 0}));
 }
+
+// The clipping tests' fixtures: what each promises, from its description.
+TEST(PackedModelFixtures, TheClippingModelsAreWhatTheySay) {
+  // The grid's neighbours share their edges: quad (i, j) and (i + 1, j)
+  // share corners 1, 2 and 0, 3; quad (i, j + 1) takes corners 3, 2 as its 0, 1.
+  const datakit::PackedModel grid = datakit::QuadGridModel(5, 8, {0, 0, 100}, {10, 0, 0}, {0, 10, 0}, 4);
+  ASSERT_EQ(grid.vertices.size(), 25u);
+  ASSERT_EQ(grid.polygons.size(), 16u);
+  const auto& q = grid.polygons;
+  EXPECT_EQ(q[1].vertices[0], q[0].vertices[1]);
+  EXPECT_EQ(q[1].vertices[3], q[0].vertices[2]);
+  EXPECT_EQ(q[4].vertices[0], q[0].vertices[3]);
+  EXPECT_EQ(q[4].vertices[1], q[0].vertices[2]);
+  EXPECT_EQ(grid.vertices[24], (std::array<float, 3>{40, 40, 100}));
+
+  // Every kind once, in type order.
+  const datakit::PackedModel kinds = datakit::AllKindsModel(7, 60, 20, 400);
+  ASSERT_EQ(kinds.polygons.size(), 16u);
+  for (size_t k = 0; k < 16; k++) EXPECT_EQ(kinds.polygons[k].type, (k & 7) | (k & 8 ? 0x10 : 0));
+
+  // The saddle's corners lie alternately on both sides of its plane.
+  const datakit::PackedModel saddle = datakit::SaddleQuadModel(1, 20, 60, 30);
+  for (size_t c = 0; c < 4; c++) EXPECT_EQ(saddle.vertices[c][2], c % 2 ? 30.0f : 90.0f);
+
+  // A room is seen from inside: its centre lies on the seen side of every face.
+  const datakit::PackedModel room = datakit::AxisRoomModel({-300, -200, -300}, {300, 200, 1500});
+  for (const datakit::PackedPolygon& p : room.polygons) {
+    const std::array<float, 4> plane = datakit::PlaneOfPolygon(room, p);
+    const float centre[3] = {0, 0, 600};
+    EXPECT_LT(plane[0] * centre[0] + plane[1] * centre[1] + plane[2] * centre[2] - plane[3], 0.0f);
+  }
+}

@@ -190,6 +190,86 @@ PackedModel AxisBoxModel(std::array<float, 3> lo, std::array<float, 3> hi) {
   return m;
 }
 
+PackedModel AxisRoomModel(std::array<float, 3> lo, std::array<float, 3> hi) {
+  PackedModel m = AxisBoxModel(lo, hi);
+  m.shapeFlags = 0;
+  const std::array<std::array<uint8_t, 3>, 6> colours = {
+      {{200, 40, 40}, {40, 200, 40}, {40, 40, 200}, {200, 200, 40}, {200, 40, 200}, {40, 200, 200}}};
+  for (size_t f = 0; f < m.polygons.size(); f++) {
+    PackedPolygon& p = m.polygons[f];
+    p.type = 1;
+    // The other way round: clockwise as seen from inside.
+    p.vertices = {p.vertices[0], p.vertices[3], p.vertices[2], p.vertices[1]};
+    p.rgb[0] = colours[f];
+  }
+  return m;
+}
+
+PackedModel QuadGridModel(uint8_t type, uint8_t page, std::array<float, 3> origin, std::array<float, 3> across,
+                          std::array<float, 3> down, int cells, std::array<float, 3> normal) {
+  PackedModel m;
+  if (type & 0x10) m.shapeFlags = 0x0001;
+  const int side = cells + 1;
+  for (int j = 0; j < side; j++)
+    for (int i = 0; i < side; i++) {
+      std::array<float, 3> v;
+      for (size_t k = 0; k < 3; k++)
+        v[k] = origin[k] + static_cast<float>(i) * across[k] + static_cast<float>(j) * down[k];
+      m.vertices.push_back(v);
+      m.normals.push_back(normal);
+    }
+  for (int j = 0; j < cells; j++)
+    for (int i = 0; i < cells; i++) {
+      PackedPolygon p;
+      p.type = type;
+      p.page = page;
+      const int at = j * side + i;
+      p.vertices = {static_cast<uint16_t>(at), static_cast<uint16_t>(at + 1), static_cast<uint16_t>(at + side + 1),
+                    static_cast<uint16_t>(at + side)};
+      p.normals = p.vertices;
+      p.st = {{{0, 0}, {255, 0}, {255, 255}, {0, 255}}};
+      for (auto& c : p.rgb) c = {255, 255, 255};
+      m.polygons.push_back(p);
+    }
+  return m;
+}
+
+PackedModel AllKindsModel(uint8_t page, float side, float gap, float depth) {
+  PackedModel m;
+  m.shapeFlags = 0x0001;
+  // Normals leaning each its own way, so lit corners differ.
+  m.normals = {{0, 0, 1}, {0.6f, 0, 0.8f}, {0, 0.6f, 0.8f}, {-0.6f, -0.48f, 0.64f}};
+  const float step = side + gap, start = -(4.0f * side + 3.0f * gap) / 2.0f;
+  for (int k = 0; k < 16; k++) {
+    const float x = start + static_cast<float>(k % 4) * step, y = start + static_cast<float>(k / 4) * step;
+    const float z = depth + static_cast<float>(k);
+    const uint16_t first = static_cast<uint16_t>(m.vertices.size());
+    m.vertices.push_back({x, y, z});
+    m.vertices.push_back({x + side, y, z});
+    m.vertices.push_back({x + side, y + side, z});
+    m.vertices.push_back({x, y + side, z});
+    PackedPolygon p;
+    p.type = static_cast<uint8_t>((k & 7) | (k & 8 ? 0x10 : 0));
+    p.page = page;
+    p.vertices = {first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
+                  static_cast<uint16_t>(first + 3)};
+    p.normals = {0, 1, 2, 3};
+    const uint8_t s0 = static_cast<uint8_t>(64 * (k % 4)), t0 = static_cast<uint8_t>(64 * (k / 4));
+    p.st = {{{s0, t0}, {static_cast<uint8_t>(s0 + 63), t0}, {static_cast<uint8_t>(s0 + 63), static_cast<uint8_t>(t0 + 63)},
+             {s0, static_cast<uint8_t>(t0 + 63)}}};
+    p.rgb = {{{240, 120, 60}, {60, 240, 120}, {120, 60, 240}, {200, 200, 200}}};
+    m.polygons.push_back(p);
+  }
+  return m;
+}
+
+PackedModel SaddleQuadModel(uint8_t type, float half, float depth, float rise) {
+  PackedModel m = OneTypeModel(type);
+  m.vertices = {{-half, -half, depth + rise}, {half, -half, depth - rise}, {half, half, depth + rise},
+                {-half, half, depth - rise}};
+  return m;
+}
+
 PackedModel SharedPlanesModel() {
   PackedModel m;
   // Vertices 0-3 span the plane z = 5; 4-8 tilt the triangles on edge 0-1

@@ -86,6 +86,28 @@ PackedModel OneTypeModel(uint8_t type);
 // An axis-aligned box from min to max, six lit textured quads (type 21) on
 // page 0, one per face, every face seen from outside.
 PackedModel AxisBoxModel(std::array<float, 3> min, std::array<float, 3> max);
+// An axis-aligned room from min to max: six flat quads (type 1), each face a
+// colour of its own, every face seen from inside.
+PackedModel AxisRoomModel(std::array<float, 3> min, std::array<float, 3> max);
+// A cells x cells grid of quads of `type` sharing their edges and corners:
+// corner (i, j) at origin + i x across + j x down, each quad (i, j), (i + 1, j),
+// (i + 1, j + 1), (i, j + 1) in that order, textured over the whole of `page`
+// (0..255 both ways), white, its normals all `normal`.
+PackedModel QuadGridModel(uint8_t type, uint8_t page, std::array<float, 3> origin, std::array<float, 3> across,
+                          std::array<float, 3> down, int cells, std::array<float, 3> normal = {0, 0, -1});
+// One polygon of each of the 16 kinds (types 0-7, then 16-23), each on four
+// vertices of its own: the k-th a square `side` units wide facing a camera at
+// the origin at depth `depth` + k (so that no two share a plane), in column
+// k % 4 and row k / 4 of a grid centred on the view axis, `gap` units between
+// squares. A triangle takes corners 0, 1, 2 of its square. Texture
+// coordinates map each square's corners to a 64-texel square of `page` of its
+// own; colours and normals differ per corner.
+PackedModel AllKindsModel(uint8_t page, float side, float gap, float depth);
+// A quad of `type` that is not planar: corners (-half, -half), (half, -half),
+// (half, half), (-half, half) at depths depth + rise, depth - rise, depth + rise,
+// depth - rise, so that they lie alternately on both sides of the plane at
+// `depth`. Fields as OneTypeModel's.
+PackedModel SaddleQuadModel(uint8_t type, float half, float depth, float rise);
 // Eight flat triangles; those at positions 2, 5 and 7 lie in one plane.
 PackedModel SharedPlanesModel();
 // A source model with its own geometry and a model that borrows it (source index
