@@ -22,24 +22,21 @@
 #include "engine/texcache.h"
 #include "engine/viewplanes.h"
 #include "frontend/config.h"
-#include "model_fixture.h"
 #include "platform/raster/raster.h"
+#include "scene_fixture.h"
 #include "shell/draw2d.h"
 #include "shell/entry.h"
 #include "shell/gamestart.h"
 #include "support/glide_recorder.h"
-#include "support/maths_testing.h"
-#include "support/software_screen.h"
 #include "support/testing.h"
 #include "world/daynight.h"
 #include "world/mirror.h"
 #include "world/textures.h"
 
-using engine_test::UnpackedModel;
-
 namespace {
 
-constexpr int kCodedPage = 7, kWhitePage = 8;
+using engine_test::kCodedPage;
+using engine_test::kWhitePage;
 
 struct Rgb {
   int r, g, b;
@@ -59,39 +56,15 @@ datakit::PackedModel Quad(uint8_t type, std::array<uint8_t, 3> rgb, uint8_t page
   return d;
 }
 
-// The 16-bit page whose texel (u, v) codes its own place: red u / 8, green v / 8.
-std::vector<uint16_t> CodedPage() {
-  std::vector<uint16_t> texels(256 * 256);
-  for (int v = 0; v < 256; v++)
-    for (int u = 0; u < 256; u++) texels[v * 256 + u] = static_cast<uint16_t>(0x8000 | (u >> 3) << 10 | (v >> 3) << 5 | 16);
-  return texels;
-}
-
 int Expand5(int five) { return five * 255 / 31; }
 
-class ModelScene : public ::testing::Test {
+class ModelScene : public engine_test::SceneFixture {
  protected:
   void SetUp() override {
-    maths_testing::LoadKitSineTable();
-    testing_support::OpenSoftwareScreen(32);
-    ASSERT_FALSE(HasFatalFailure());
-    coded_ = CodedPage();
-    white_.assign(256 * 256, 0xFFFF);
-    Download16BitPage(kCodedPage, coded_.data());
-    Download16BitPage(kWhitePage, white_.data());
-    ASSERT_EQ(IsTexturePageResident(kCodedPage), 1);
-    ASSERT_EQ(IsTexturePageResident(kWhitePage), 1);
+    SceneFixture::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_NE(BuildYRotationTable(1), nullptr);
-    CameraAngles = {0, 0, 0};
-    CameraPosition = {0, 0, 0, 0};
-    BuildCameraMatrix();
-    FocalLength = 320.0f;
-    BuildViewPlanes();
     CacheQuarterTurnMatrices();
-    ClearPointLights();
-    ScreenClipNeeded = 0;
-    ShinePassMode = 0;
-    MirrorPassActive = 0;
     // Light travelling into the screen and down: 0.25 along +z, so a face
     // with its normal +z gets 0.5 + 0.25.
     AmbientLight = 0.5f;
@@ -99,12 +72,7 @@ class ModelScene : public ::testing::Test {
   }
   void TearDown() override {
     FreeYRotationTable();
-    testing_support::CloseSoftwareScreen();
-  }
-  Model* Prepare(const datakit::PackedModel& d) {
-    models_.push_back(engine_test::Prepare(d));
-    EXPECT_GT(models_.back().size, 0);
-    return models_.back().model();
+    SceneFixture::TearDown();
   }
   // The camera-space position that puts a model's corner 0 at pixel (x, y).
   static FloatVector At(int x, int y, float depth = 320.0f) {
@@ -125,8 +93,6 @@ class ModelScene : public ::testing::Test {
     EXPECT_LE(std::abs(got.g - want.g), tolerance) << what << ": green " << got.g;
     EXPECT_LE(std::abs(got.b - want.b), tolerance) << what << ": blue " << got.b;
   }
-  std::vector<UnpackedModel> models_;
-  std::vector<uint16_t> coded_, white_;
   std::vector<uint8_t> bmp_;
 };
 
