@@ -8,6 +8,7 @@
 
 #include "core/debuglog.h"
 #include "core/memory.h"
+#include "platform/env/switches.h"
 #include "platform/files/drives.h"
 #include "platform/files/paths.h"
 
@@ -155,7 +156,7 @@ static bool IsRegularFile(const std::string& path) {
 // extra data folders.
 static std::vector<std::string> ListCdRoots() {
   std::vector<std::string> roots = ListOpticalDriveRoots(CdMountTablePath);
-  if (const char* extra = std::getenv("TAVREN_CD_PATH")) {
+  if (const char* extra = SwitchText("TAVREN_CD_PATH")) {
     std::string folder;
     for (const char* p = extra;; ++p) {
       if (*p == ':' || *p == '\0') {

@@ -1,12 +1,8 @@
 #include "platform/backend.h"
 
-#include <cstdlib>
-#include <cstring>
+#include "platform/env/switches.h"
 
 bool PlatformHeadless() {
-  static const bool headless = [] {
-    const char* v = std::getenv("TAVREN_HEADLESS");
-    return v != nullptr && std::strcmp(v, "1") == 0;
-  }();
+  static const bool headless = SwitchOn("TAVREN_HEADLESS");
   return headless;
 }

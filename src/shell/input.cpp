@@ -9,6 +9,7 @@
 #include "core/debuglog.h"
 #include "frontend/config.h"
 #include "hud/pause.h"
+#include "platform/env/switches.h"
 #include "shell/entry.h"
 
 const uint8_t DefaultKeyboardMap[KEY_BINDING_COUNT] = {
@@ -339,10 +340,7 @@ int32_t PollInput() {
 // TAVREN_LOG_CONTROLS=1: a debug-log line for every ReadControlBits, so that a
 // run driven by an input script can be checked from outside.
 static bool LogControls() {
-  static const bool on = [] {
-    const char* v = std::getenv("TAVREN_LOG_CONTROLS");
-    return v != nullptr && std::strcmp(v, "1") == 0;
-  }();
+  static const bool on = SwitchOn("TAVREN_LOG_CONTROLS");
   return on;
 }
 

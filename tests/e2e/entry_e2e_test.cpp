@@ -79,4 +79,26 @@ TEST(WholeProgram, AShortSettingsFileShowsLine306OfTheLanguageFile) {
   EXPECT_EQ(r.err, "ERROR: " + datakit::DemoLanguageLines()[datakit::kSettingsMissingLine] + "\n");
 }
 
+// A headless run told to end after a time it cannot read would never end: it
+// says which switch and value, and stops with an error status. (The script's
+// close makes a run that ignores the switch end all the same.)
+TEST(WholeProgram, ABadCloseAfterSwitchEndsTheRunWithAnErrorStatus) {
+  std::string folder = MakeDemoFolder();
+  ASSERT_TRUE(testing_support::WriteFileBytes(folder + "/input.txt", {'4', '0', '0', ' ', 'c', 'l', 'o', 's', 'e', '\n'}));
+  for (const char* value : {"abc", "-5", "1e3", "100 ", "0x10", "99999999999", ""}) {
+    SCOPED_TRACE(std::string("\"") + value + "\"");
+    ProcessResult r = RunGame(folder, {std::string("TAVREN_CLOSE_AFTER_MS=") + value, "TAVREN_INPUT=input.txt"});
+    EXPECT_EQ(r.exit_status, 2) << r.err;
+    EXPECT_EQ(r.err.rfind(std::string("TAVREN_CLOSE_AFTER_MS: \"") + value + "\" is not a whole number", 0), 0u)
+        << r.err;
+  }
+  // A bad flag is reported and reads as off; the run goes on.
+  ProcessResult r = RunGame(folder, {"TAVREN_CLOSE_AFTER_MS=1000", "TAVREN_LOG_CONTROLS=yes", "TAVREN_D3D_TRACE=2"});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_NE(r.err.find("TAVREN_LOG_CONTROLS: \"yes\" is not 0 or 1\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("TAVREN_D3D_TRACE: \"2\" is not 0 or 1\n"), std::string::npos) << r.err;
+  std::vector<uint8_t> log = ReadFileBytes(folder + "/debug.log");
+  EXPECT_EQ(std::string(log.begin(), log.end()).find("ReadControlBits"), std::string::npos);
+}
+
 }  // namespace

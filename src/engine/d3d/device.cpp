@@ -14,6 +14,7 @@
 #include "engine/glidewrap.h"
 #include "frontend/config.h"
 #include "platform/display/pixelformat.h"
+#include "platform/env/switches.h"
 
 int32_t D3DWindowOpen = 0;
 int32_t D3DFullScreen = 0;
@@ -101,10 +102,7 @@ bool FullScreenSize(GrScreenResolution_t code, int32_t* w, int32_t* h) {
 // --- the trace ------------------------------------------------------------------------
 
 void D3DTrace(const char* text) {
-  static const bool to_log = [] {
-    const char* v = std::getenv("TAVREN_D3D_TRACE");
-    return v != nullptr && std::strcmp(v, "1") == 0;
-  }();
+  static const bool to_log = SwitchOn("TAVREN_D3D_TRACE");
   if (text == nullptr) return;
   if (g_trace_hook != nullptr) g_trace_hook(text);
   if (to_log) WriteDebugLog(text);

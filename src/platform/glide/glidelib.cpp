@@ -3,13 +3,14 @@
 
 #include <dlfcn.h>
 
-#include <cstdlib>
+#include "platform/env/switches.h"
+
 
 static const GlideLibraryLoader* g_loader = nullptr;
 
 const char* GlideLibraryName() {
-  const char* name = std::getenv("TAVREN_GLIDE_LIBRARY");
-  return name != nullptr && name[0] != '\0' ? name : "libglide2x.so";
+  const char* name = SwitchText("TAVREN_GLIDE_LIBRARY");
+  return name != nullptr ? name : "libglide2x.so";
 }
 
 GlideLibrary OpenGlideLibrary(const char* name) {

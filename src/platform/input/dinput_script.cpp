@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/env/switches.h"
 #include "platform/input/dinput_backend.h"
 #include "platform/input/dinput_testing.h"
 #include "platform/window/window.h"
@@ -320,8 +321,8 @@ ScriptedInput& ScriptedInputState() { return g_state; }
 void LoadInputScriptOnce() {
   if (g_loaded) return;
   g_loaded = true;
-  const char* path = std::getenv("TAVREN_INPUT");
-  if (path != nullptr && *path != '\0') ReadScriptFile(path);
+  const char* path = SwitchText("TAVREN_INPUT");
+  if (path != nullptr) ReadScriptFile(path);
 }
 
 void ApplyInputScriptEvents(uint32_t poll) {

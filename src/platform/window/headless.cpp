@@ -1,10 +1,12 @@
 // The headless window: nothing on screen, boxes on standard error, window
 // events from a script, and TAVREN_CLOSE_AFTER_MS to end a run by itself.
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/env/switches.h"
 #include "platform/headless.h"
 #include "platform/timers/clock.h"
 #include "platform/window/window.h"
@@ -21,17 +23,21 @@ static std::vector<ScriptedEvent> g_script;  // in time order; equal times keep 
 static int32_t g_screen_saver = 1;
 
 // TAVREN_CLOSE_AFTER_MS=N: a close request once the virtual clock reaches N ms.
-static bool CloseAfter(uint32_t& at_ms) {
-  static const long long value = [] {
-    const char* v = std::getenv("TAVREN_CLOSE_AFTER_MS");
-    if (v == nullptr || *v == '\0') return -1LL;
-    char* end = nullptr;
-    long long n = std::strtoll(v, &end, 10);
-    if (*end != '\0' || n < 0 || n > 0xFFFFFFFFLL) return -1LL;
-    return n;
+struct CloseSwitch {
+  SwitchState state;
+  uint32_t at_ms;
+};
+static const CloseSwitch& CloseAfterSwitch() {
+  static const CloseSwitch read = [] {
+    CloseSwitch s = {SWITCH_UNSET, 0};
+    s.state = ReadNumberSwitch("TAVREN_CLOSE_AFTER_MS", UINT32_MAX, &s.at_ms);
+    return s;
   }();
-  if (value < 0) return false;
-  at_ms = static_cast<uint32_t>(value);
+  return read;
+}
+static bool CloseAfter(uint32_t& at_ms) {
+  if (CloseAfterSwitch().state != SWITCH_SET) return false;
+  at_ms = CloseAfterSwitch().at_ms;
   return true;
 }
 
@@ -78,6 +84,12 @@ static constexpr int32_t DESKTOP_WIDTH = 1024;
 static constexpr int32_t DESKTOP_HEIGHT = 768;
 
 static int OpenWindow(const char*, int32_t x, int32_t y, int32_t width, int32_t height) {
+  // A run asked to end by itself whose end cannot be read would never end:
+  // it stops here, with an error status, before it starts.
+  if (CloseAfterSwitch().state == SWITCH_BAD) {
+    std::fprintf(stderr, "TAVREN_CLOSE_AFTER_MS: the run would never end by itself; it is not started\n");
+    EndProcess(2);
+  }
   g_geometry = {x, y, width, height};
   g_window_up = true;
   return 1;
