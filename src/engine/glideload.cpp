@@ -70,7 +70,11 @@ bool GlideDecoratedName(int32_t index, char* buffer, int32_t size) {
 int32_t LoadGlideLibrary() {
   const char* name = GlideLibraryName();
   GlideLibrary library = OpenGlideLibrary(name);
-  if (library == nullptr) return 0;
+  if (library == nullptr) {
+    // No library is no message; one that is there and refused says why in the log.
+    if (const char* problem = GlideLibraryProblem()) WriteDebugLogF("Glide library refused: %s", problem);
+    return 0;
+  }
   // A missing call the game makes would be a null call later on: such a
   // library is not offered at all.
   for (int32_t i = 0; i < GLIDE_LIBRARY_CALLS; ++i) {

@@ -262,6 +262,57 @@ TEST(GlideLoader, RefusesARealLibraryWithoutACalledExport) {
   EXPECT_EQ(GlideLibraryHandle, nullptr);
 }
 
+// A copy of the library cut short: before it is handed to the system's loader
+// (which would die on it) it is refused, with a log line, and the Direct3D
+// devices stay as they were.
+TEST(GlideLoader, ALibraryCutShortIsRefusedWithALogLine) {
+  const std::string library = BuildLibrary("cutglide", "");
+  if (library.empty()) GTEST_SKIP() << "no C++ compiler to build the test library";
+  std::vector<uint8_t> bytes = testing_support::ReadFileBytes(library);
+  ASSERT_GT(bytes.size(), 4096u);
+  const std::string cut = testing_support::GameFolder() + "/cut.so";
+  bytes.resize(bytes.size() / 2);
+  ASSERT_TRUE(testing_support::WriteFileBytes(cut, bytes));
+  ASSERT_EQ(::setenv("TAVREN_GLIDE_LIBRARY", cut.c_str(), 1), 0);
+  DDTestSetAdapters({AdapterWith({DeviceNumbered(0)})});
+  EXPECT_EQ(Select3DDevice(0, 0, 0), 1);
+  ASSERT_EQ(Device3DCount, 1);
+  EXPECT_EQ(Device3DList[0].kind, DEVICE3D_DIRECT3D);
+  EXPECT_EQ(GlideLibraryHandle, nullptr);
+  const std::vector<uint8_t> log = testing_support::ReadFileBytes("debug.log");
+  EXPECT_NE(std::string(log.begin(), log.end())
+                .find("Glide library refused: " + cut + " is cut short: a segment reaches past the end of the file"),
+            std::string::npos)
+      << std::string(log.begin(), log.end());
+}
+
+// The default name is searched for as the system would, and the file found is
+// checked before it is loaded: a cut one on the library path is refused, a
+// whole one loads.
+TEST(GlideLoader, TheDefaultLibraryOnTheLibraryPathIsCheckedToo) {
+  const std::string library = BuildLibrary("pathglide", "");
+  if (library.empty()) GTEST_SKIP() << "no C++ compiler to build the test library";
+  ASSERT_EQ(::unsetenv("TAVREN_GLIDE_LIBRARY"), 0);
+  const std::string folder = testing_support::MakeSubFolder("libs");
+  ASSERT_EQ(::setenv("LD_LIBRARY_PATH", ("/no-such-folder::" + folder).c_str(), 1), 0);
+  std::vector<uint8_t> bytes = testing_support::ReadFileBytes(library);
+  std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2));
+  ASSERT_TRUE(testing_support::WriteFileBytes(folder + "/libglide2x.so", cut));
+  EXPECT_EQ(LoadGlideLibrary(), 0);
+  const std::vector<uint8_t> log = testing_support::ReadFileBytes("debug.log");
+  EXPECT_NE(std::string(log.begin(), log.end()).find("Glide library refused: " + folder + "/libglide2x.so is cut short"),
+            std::string::npos);
+
+  const std::string whole = testing_support::MakeSubFolder("whole");
+  ASSERT_EQ(::setenv("LD_LIBRARY_PATH", whole.c_str(), 1), 0);
+  ASSERT_TRUE(testing_support::WriteFileBytes(whole + "/libglide2x.so", bytes));
+  ASSERT_EQ(LoadGlideLibrary(), 1);
+  ASSERT_NE(GlideLibraryHandle, nullptr);
+  EXPECT_NE(FindGlideExport(GlideLibraryHandle, "FakeGlideCalls"), nullptr);
+  CloseGlideLibrary(GlideLibraryHandle);
+  GlideLibraryHandle = nullptr;
+}
+
 TEST(GlideLoader, AMissingLibraryIsNoEntry) {
   ASSERT_EQ(::setenv("TAVREN_GLIDE_LIBRARY", "libno-such-glide-library.so", 1), 0);
   EXPECT_EQ(LoadGlideLibrary(), 0);
