@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
@@ -33,7 +34,7 @@ constexpr long MAX_SCRIPT_BYTES = 16L << 20;
 constexpr int MAX_WORDS = 8;
 
 ScriptedInput g_state = {};
-std::vector<ScriptEvent> g_events;  // by poll; events of one poll keep their order
+std::vector<ScriptEvent> g_events;  // by poll; events of one poll keep the script's order
 size_t g_next_event = 0;            // the first not yet applied
 uint32_t g_applied_through = 0;     // the last poll whose events were applied
 int32_t g_line_number = 0;
@@ -237,14 +238,18 @@ bool ParseEvent(char** words, int count, ScriptEvent* event) {
   return false;
 }
 
-// One line, without its line end; true when it is blank, a comment or good.
-bool ReadLine(std::string text) {
+enum class LineKind { EMPTY, DECLARATION, EVENT, MALFORMED };
+
+// One line, without its line end: a blank or comment line, a joystick
+// declaration (applied at once), an event (in *event), or a malformed line
+// (reported).
+LineKind ParseLine(std::string text, ScriptEvent* event) {
   g_line_number++;
   // A CRLF line is read like an LF one, so its CR does not count to the length.
   if (!text.empty() && text.back() == '\r') text.pop_back();
   if (text.size() > MAX_LINE_LENGTH) {
     Report("longer than 255 characters");
-    return false;
+    return LineKind::MALFORMED;
   }
   size_t hash = text.find('#');
   if (hash != std::string::npos) text.resize(hash);
@@ -255,18 +260,41 @@ bool ReadLine(std::string text) {
   for (char* word = std::strtok(buffer.data(), " \t\r\v\f"); word != nullptr; word = std::strtok(nullptr, " \t\r\v\f")) {
     if (count == MAX_WORDS) {
       Report("more than 8 words");
-      return false;
+      return LineKind::MALFORMED;
     }
     words[count++] = word;
   }
-  if (count == 0) return true;
-  if (SameWord(words[0], "joysticks")) return DeclareJoysticks(words, count);
-  ScriptEvent event;
-  if (!ParseEvent(words, count, &event)) return false;
-  auto later = std::upper_bound(g_events.begin() + static_cast<long>(g_next_event), g_events.end(), event.poll,
-                                [](uint32_t poll, const ScriptEvent& e) { return poll < e.poll; });
-  g_events.insert(later, event);
-  return true;
+  if (count == 0) return LineKind::EMPTY;
+  if (SameWord(words[0], "joysticks")) return DeclareJoysticks(words, count) ? LineKind::DECLARATION : LineKind::MALFORMED;
+  return ParseEvent(words, count, event) ? LineKind::EVENT : LineKind::MALFORMED;
+}
+
+bool ByPoll(const ScriptEvent& a, const ScriptEvent& b) { return a.poll < b.poll; }
+
+// A whole script: its lines read in file order, then one stable sort by poll,
+// so the events of one poll keep the script's order. Only whole lines before
+// the size limit count; the line the limit cuts is reported, not read as the
+// stub of itself.
+void ReadScriptText(std::string text) {
+  bool cut = false;
+  if (text.size() > static_cast<size_t>(MAX_SCRIPT_BYTES)) {
+    const size_t last_end = text.rfind('\n', static_cast<size_t>(MAX_SCRIPT_BYTES) - 1);
+    text.resize(last_end == std::string::npos ? 0 : last_end + 1);
+    cut = true;
+  }
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    ScriptEvent event;
+    if (ParseLine(text.substr(start, end - start), &event) == LineKind::EVENT) g_events.push_back(event);
+    start = end + 1;
+  }
+  std::stable_sort(g_events.begin() + static_cast<long>(g_next_event), g_events.end(), ByPoll);
+  if (cut) {
+    g_line_number++;
+    Report("past the 16 MiB a script may hold; this line and the rest are ignored");
+  }
 }
 
 void ReadScriptFile(const char* path) {
@@ -276,24 +304,21 @@ void ReadScriptFile(const char* path) {
     ReportInputProblem(line.c_str());
     return;
   }
+  // One byte past the limit is enough to know the script is longer.
   std::string text;
   char chunk[4096];
   size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    if (text.size() + n > static_cast<size_t>(MAX_SCRIPT_BYTES)) {
-      ReportInputProblem("ReadInputScript: the script is longer than 16 MiB; the rest is ignored");
-      break;
-    }
+  while (text.size() <= static_cast<size_t>(MAX_SCRIPT_BYTES) && (n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
     text.append(chunk, n);
-  }
+  const bool failed = std::ferror(file) != 0;
   std::fclose(file);
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    ReadLine(text.substr(start, end - start));
-    start = end + 1;
+  if (failed) {
+    // A folder opens, then fails its first read.
+    std::string line = std::string("ReadInputScript: cannot read ") + path;
+    ReportInputProblem(line.c_str());
+    return;
   }
+  ReadScriptText(std::move(text));
 }
 
 void Apply(const ScriptEvent& e) {
@@ -338,5 +363,32 @@ int32_t AddInputScriptLine(const char* line) {
   // One line: anything after a line end is not part of it.
   size_t end = text.find('\n');
   if (end != std::string::npos) text.resize(end);
-  return ReadLine(text) ? 1 : 0;
+  ScriptEvent event;
+  const LineKind kind = ParseLine(text, &event);
+  if (kind == LineKind::EVENT) {
+    auto later = std::upper_bound(g_events.begin() + static_cast<long>(g_next_event), g_events.end(), event, ByPoll);
+    g_events.insert(later, event);
+  }
+  return kind == LineKind::MALFORMED ? 0 : 1;
+}
+
+void ReadInputScriptText(const char* text, size_t length) {
+  LoadInputScriptOnce();
+  if (text != nullptr) ReadScriptText(std::string(text, length));
+}
+
+void ResetInputScript() {
+  g_state = {};
+  g_events.clear();
+  g_next_event = 0;
+  g_applied_through = 0;
+  g_line_number = 0;
+  g_loaded = true;
+}
+
+int32_t InputScriptEventCount() { return static_cast<int32_t>(g_events.size() - g_next_event); }
+
+uint32_t InputScriptEventPoll(int32_t index) {
+  if (index < 0 || index >= InputScriptEventCount()) return 0;
+  return g_events[g_next_event + static_cast<size_t>(index)].poll;
 }

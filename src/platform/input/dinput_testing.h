@@ -2,6 +2,7 @@
 // from code, the poll count, and the record of the force-feedback effects.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/input/dinput.h"
@@ -10,6 +11,15 @@
 // first when it has not been); 1, or 0 when the line is malformed (reported
 // like a malformed line of the file).
 int32_t AddInputScriptLine(const char* line);
+// Reads a whole script given as text, as the file's text is read (its lines
+// numbered after those read so far, its events after those already there).
+void ReadInputScriptText(const char* text, size_t length);
+// Forgets every script line, event and declared joystick; the file is not read again.
+void ResetInputScript();
+// The events not yet applied, in the order they will be: their count and the
+// poll of each (0 outside 0..count-1).
+int32_t InputScriptEventCount();
+uint32_t InputScriptEventPoll(int32_t index);
 // The number of BeginInputPoll calls so far.
 uint32_t InputPollCount();
 

@@ -2,6 +2,7 @@
 // number, and its reports of malformed lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -245,6 +246,67 @@ TEST_F(ScriptTest, JoysticksAreListedInDeclarationOrderWithTheirKinds) {
   EXPECT_EQ(caps.axes, 2);
   EXPECT_EQ(caps.buttons, 0);
   EXPECT_EQ(caps.flags, static_cast<uint32_t>(DIDC_ATTACHED));
+}
+
+// A script whose lines are far from poll order reads in file order and is then
+// sorted once, keeping each poll's events in the script's order: here every
+// poll presses Z and releases it again, so Z is up after each of them. (One
+// sorted insert per line took minutes on a script this long.)
+TEST_F(ScriptTest, ALongScriptInReverseOrderKeepsEachPollsOrder) {
+  constexpr uint32_t kPolls = 400000;
+  std::string script;
+  script.reserve(kPolls * 36);
+  for (uint32_t poll = kPolls; poll >= 1; poll--) {
+    const std::string n = std::to_string(poll);
+    script += n + " key down Z\n" + n + " key up Z\n";
+  }
+  script += "1 key down X\n";
+  ASSERT_LE(script.size(), 16u << 20);
+  ASSERT_TRUE(testing_support::WriteFileBytes("input.txt", std::vector<uint8_t>(script.begin(), script.end())));
+  ::setenv("TAVREN_INPUT", "input.txt", 1);
+  OpenKeyboard();
+  EXPECT_TRUE(SinkLines().empty());
+  ASSERT_EQ(InputScriptEventCount(), static_cast<int32_t>(2 * kPolls + 1));
+  for (int32_t i = 1; i < InputScriptEventCount(); i++) ASSERT_LE(InputScriptEventPoll(i - 1), InputScriptEventPoll(i));
+  for (int poll = 1; poll <= 50; poll++) ASSERT_EQ(PollKeys(), (std::vector<int>{0x2D})) << "poll " << poll;
+}
+
+// Only whole lines before the 16 MiB limit count: the line the limit cuts is
+// reported, not read as its own stub ("x -3276" for "x -32768").
+TEST_F(ScriptTest, TheSizeLimitCountsOnlyWholeLines) {
+  const std::string head = "joysticks 1\n";
+  const std::string last = "20 axis 0 x -32768\n";
+  const size_t limit = 16u << 20;
+  std::string script = head;
+  const std::string comment = "#" + std::string(200, '-') + "\n";
+  // Comments up to the point where the limit falls just after "-3276".
+  const size_t cut_at = limit - (last.size() - 2);
+  while (script.size() + comment.size() <= cut_at) script += comment;
+  script += std::string(cut_at - script.size() - 1, '#') + "\n";
+  const size_t lines_before = static_cast<size_t>(std::count(script.begin(), script.end(), '\n'));
+  script += last;
+  ASSERT_EQ(script.substr(limit - 7, 7), "x -3276");
+  ASSERT_TRUE(testing_support::WriteFileBytes("input.txt", std::vector<uint8_t>(script.begin(), script.end())));
+  ::setenv("TAVREN_INPUT", "input.txt", 1);
+  ::testing::internal::CaptureStderr();
+  OpenKeyboard();
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(SinkLines(), (std::vector<std::string>{"ReadInputScript: line " + std::to_string(lines_before + 1) +
+                                                   ": past the 16 MiB a script may hold; this line and the rest are ignored"}));
+  EXPECT_EQ(InputScriptEventCount(), 0);
+  EXPECT_EQ(JoysticksListed(), 1);
+}
+
+// A name that opens but cannot be read (a folder) is reported like one that
+// does not open.
+TEST_F(ScriptTest, AScriptThatCannotBeReadIsReported) {
+  testing_support::MakeSubFolder("scripts");
+  ::setenv("TAVREN_INPUT", "scripts", 1);
+  ::testing::internal::CaptureStderr();
+  OpenKeyboard();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "ReadInputScript: cannot read scripts\n");
+  EXPECT_EQ(SinkLines(), (std::vector<std::string>{"ReadInputScript: cannot read scripts"}));
+  EXPECT_TRUE(PollKeys().empty());
 }
 
 }  // namespace
