@@ -315,7 +315,12 @@ static T CheckedValue(const OptionField<T>& f, T value) {
 static void ApplyConfigRecord(const struct ConfigRecord& r) {
   for (const OptionField<int32_t>& f : IntOptions) *f.global = CheckedValue(f, r.*f.member);
   for (const OptionField<float>& f : FloatOptions) *f.global = CheckedValue(f, r.*f.member);
-  InputDevice = static_cast<uint8_t>(r.InputDevice);
+  // A selector like the screen mode: the game reads 0 (keyboard) and 2
+  // (joystick) of its low byte; any other value would stop every poll, menus
+  // and pause included.
+  const uint8_t device = static_cast<uint8_t>(r.InputDevice);
+  InputDevice = device == INPUT_KEYBOARD || device == INPUT_JOYSTICK ? device : uint8_t{INPUT_KEYBOARD};
+  if (InputDevice != device) WriteDebugLogF("LoadConfig: InputDevice %d out of range, using 0", r.InputDevice);
   std::memcpy(SavedKeyboardMap, r.SavedKeyboardMap, sizeof SavedKeyboardMap);
   std::memcpy(JoyButtonBindings, r.JoyButtonBindings, sizeof JoyButtonBindings);
   SampleBits = r.SampleBits == 8 || r.SampleBits == 16 ? r.SampleBits : 8;

@@ -393,6 +393,30 @@ TEST(LoadConfig, AJoystickThatIsNotThereGivesTheKeyboardWithTheSavedMap) {
   EXPECT_TRUE(std::equal(fields.keyboard_map.begin(), fields.keyboard_map.end(), bytes.begin() + 8 + 16));
 }
 
+// The input device is a selector: a stored value the game does not read (its
+// low byte neither 0 nor 2) loads as the keyboard, with a log line, so the
+// controls work; a value the game reads loads without one.
+TEST(LoadConfig, AnInputDeviceTheGameDoesNotReadLoadsAsTheKeyboard) {
+  struct Case {
+    int32_t stored;
+    bool logged;
+  };
+  const Case cases[] = {{1, true}, {3, true}, {255, true}, {0x101, true}, {-1, true}, {0x200, false}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    std::filesystem::remove("debug.log");
+    datakit::ConfigFields fields = UnusualFields();
+    fields.input_device = c.stored;
+    ASSERT_TRUE(datakit::WriteConfigFile("config.dat", fields));
+    InputDevice = 7;
+    EXPECT_EQ(LoadConfig(), 1);
+    EXPECT_EQ(InputDevice, 0);
+    EXPECT_EQ(KeyBindingsNow(), std::vector<uint8_t>(fields.keyboard_map.begin(), fields.keyboard_map.end()));
+    const std::string line = "LoadConfig: InputDevice " + std::to_string(c.stored) + " out of range, using 0";
+    EXPECT_EQ(DebugLog().find(line) != std::string::npos, c.logged) << DebugLog();
+  }
+}
+
 // --- defaults and presets ------------------------------------------------------------
 
 TEST(SetDefaultConfig, ResetsTheResettableSettingsAndLeavesTheOthers) {
