@@ -102,18 +102,36 @@ int32_t LoadFileToBuffer(const char* path, void* buffer, int32_t capacity) {
   return LastReadFileProgressBytes;
 }
 
-void* LoadFileToNewBufferSized(const char* path, int32_t* out_length) {
-  if (out_length != nullptr) *out_length = 0;
-  FILE* file = OpenGameFile(path, "rb");
-  if (file == nullptr) return nullptr;
-  int32_t length = GetFileLength(file);
-  // One byte more than the file: AllocMemory zero-fills it, so the block always
-  // ends in a terminator that text parsers may write to as well.
+// The first `length` bytes of the open file in a new tracked block one byte
+// longer (AllocMemory zero-fills it, so the block always ends in a terminator
+// that text parsers may write to as well); closes the file.
+static void* ReadFileStartAndClose(FILE* file, int32_t length, int32_t* out_length) {
   void* block = length > 0 && length < INT32_MAX ? ALLOC_MEMORY(length + 1) : nullptr;
   if (block != nullptr) ReadFileProgress(block, length, 1, file);
   std::fclose(file);
   if (block != nullptr && out_length != nullptr) *out_length = length;
   return block;
+}
+
+void* LoadFileToNewBufferSized(const char* path, int32_t* out_length) {
+  if (out_length != nullptr) *out_length = 0;
+  FILE* file = OpenGameFile(path, "rb");
+  if (file == nullptr) return nullptr;
+  return ReadFileStartAndClose(file, GetFileLength(file), out_length);
+}
+
+void* LoadFilePrefixToNewBuffer(const char* path, int32_t limit, int32_t* out_length, int64_t* out_file_length) {
+  if (out_length != nullptr) *out_length = 0;
+  if (out_file_length != nullptr) *out_file_length = 0;
+  FILE* file = OpenGameFile(path, "rb");
+  if (file == nullptr) return nullptr;
+  long whole = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) whole = std::ftell(file);
+  std::fseek(file, 0, SEEK_SET);
+  if (whole < 0) whole = 0;
+  if (out_file_length != nullptr) *out_file_length = whole;
+  if (limit < 0) limit = 0;
+  return ReadFileStartAndClose(file, whole > limit ? limit : static_cast<int32_t>(whole), out_length);
 }
 
 void* LoadFileToNewBuffer(const char* path) { return LoadFileToNewBufferSized(path, nullptr); }

@@ -53,6 +53,11 @@ void* LoadFileToNewBuffer(const char* path);
 // returned and 0 whenever the result is null.
 void* LoadFileToNewBufferSized(const char* path, int32_t* out_length);
 
+// As LoadFileToNewBufferSized, but reads at most the first `limit` bytes of a
+// longer file (the block is then limit + 1 bytes). *out_file_length, when
+// given, is the whole file's length (0 when the file is missing).
+void* LoadFilePrefixToNewBuffer(const char* path, int32_t limit, int32_t* out_length, int64_t* out_file_length);
+
 // Creates or truncates the file and writes the data; 1 when written, else 0.
 int32_t SaveBufferToFile(const char* path, const void* data, int32_t length);
 

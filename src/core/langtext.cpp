@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/debuglog.h"
 #include "core/files.h"
 #include "core/memory.h"
 
@@ -70,7 +71,16 @@ int32_t LoadTextLines(const char* name, int32_t which) {
   buffer = nullptr;
 
   int32_t length = 0;
-  buffer = static_cast<char*>(LoadFileToNewBufferSized(name, &length));
+  int64_t file_length = 0;
+  buffer = static_cast<char*>(LoadFilePrefixToNewBuffer(name, MAX_TEXT_FILE_BYTES, &length, &file_length));
+  if (file_length > MAX_TEXT_FILE_BYTES) {
+    // 350 lines of text never come near the limit: a file past it is damaged
+    // or not a text file, and must not hold its size in memory for the whole
+    // run. Only its whole lines before the limit are read.
+    while (length > 0 && buffer[length - 1] != '\n') --length;
+    WriteDebugLogF("LoadTextLines: %s holds %lld bytes, more than the %d of a text file; only its first %d are read",
+                   name, static_cast<long long>(file_length), MAX_TEXT_FILE_BYTES, length);
+  }
   SplitTextLines(buffer, length, lines, missing);
   return TEXT_LINE_COUNT;
 }

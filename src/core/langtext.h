@@ -12,6 +12,9 @@
 
 constexpr int32_t TEXT_LINE_COUNT = 350;
 constexpr int32_t LANGUAGE_COUNT = 6;
+// The most of a text file that is read: a longer file is read up to its last
+// whole line before the limit, and logged.
+constexpr int32_t MAX_TEXT_FILE_BYTES = 1 << 20;
 
 extern int32_t LanguageIndex;  // 0 ENG, 1 FRE, 2 GER, 3 SPA, 4 ITA, 5 USA
 
@@ -29,7 +32,8 @@ extern const char* const MissionMissingText;   // "Mission.? missing!"
 extern const char* LanguageLines[TEXT_LINE_COUNT];
 extern const char* MissionLines[TEXT_LINE_COUNT];
 
-// The whole file plus one zero byte, cut into lines in place; null when not loaded.
+// The file (at most MAX_TEXT_FILE_BYTES of it) plus one zero byte, cut into
+// lines in place; null when not loaded.
 extern char* LanguageTextBuffer;
 extern char* MissionTextBuffer;
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -203,3 +205,52 @@ TEST(LanguageText, ArbitraryBytesStayInsideTheBuffer) {
   }
   FreeLanguageText();
 }
+
+// A text file past the size limit (here a sparse 2 GB one) is not held whole:
+// its whole lines before the limit are read, a line the limit cuts reads as
+// missing rather than half, and the log says so.
+TEST(LanguageText, AFileLargerThanTheLimitIsReadOnlyUpToIt) {
+  struct Case {
+    const char* what;
+    size_t line_length;  // of each of the 350 lines, without its LF
+    int64_t file_size;   // the file is padded (sparsely) to this
+    int32_t whole_lines; // the lines that fit before the limit
+  };
+  const int32_t per_line_3000 = MAX_TEXT_FILE_BYTES / 3001;
+  const Case cases[] = {
+      {"short lines in a sparse 2 GB file", 10, 2000000000, TEXT_LINE_COUNT},
+      {"long lines cut by the limit", 3000, 2 * MAX_TEXT_FILE_BYTES, per_line_3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text;
+    for (int32_t i = 0; i < TEXT_LINE_COUNT; ++i) {
+      std::string line = "L" + std::to_string(i);
+      line.resize(c.line_length, 'x');
+      text += line + "\n";
+    }
+    ASSERT_TRUE(WriteFileBytes("LANG.ITA", Bytes(text)));
+    ASSERT_EQ(::truncate("LANG.ITA", c.file_size), 0);
+    std::remove("debug.log");
+    LanguageIndex = BUILD_LANGUAGE_INDEX;
+    ASSERT_EQ(LoadLanguageText(), TEXT_LINE_COUNT);
+    ASSERT_NE(LanguageTextBuffer, nullptr);
+    EXPECT_EQ(LoggedSize(LanguageTextBuffer), MAX_TEXT_FILE_BYTES + 1);
+    for (int32_t i = 0; i < TEXT_LINE_COUNT; ++i) {
+      if (i < c.whole_lines) {
+        ASSERT_EQ(std::string(LanguageLines[i]).substr(0, 1 + std::to_string(i).size()), "L" + std::to_string(i));
+        ASSERT_EQ(std::strlen(LanguageLines[i]), c.line_length) << "line " << i;
+      } else {
+        ASSERT_EQ(LanguageLines[i], LanguageMissingText) << "line " << i;
+      }
+    }
+    const std::vector<uint8_t> log = testing_support::ReadFileBytes("debug.log");
+    const std::string expected = "LoadTextLines: LANG.ITA holds " + std::to_string(c.file_size) +
+                                 " bytes, more than the 1048576 of a text file; only its first " +
+                                 std::to_string(std::min<int64_t>(text.size(), c.whole_lines * int64_t(c.line_length + 1))) +
+                                 " are read";
+    EXPECT_NE(std::string(log.begin(), log.end()).find(expected), std::string::npos) << expected;
+    FreeLanguageText();
+  }
+}
+
