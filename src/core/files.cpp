@@ -11,6 +11,7 @@
 #include "platform/env/switches.h"
 #include "platform/files/drives.h"
 #include "platform/files/paths.h"
+#include "platform/files/replace.h"
 
 int32_t LoadingBytesRead = 0;
 void (*ReadProgressHook)() = nullptr;
@@ -153,14 +154,7 @@ int32_t ReplaceFileWithBuffer(const char* path, const void* data, int32_t length
   if (length < 0 || (data == nullptr && length > 0)) return 0;
   std::string target;
   if (!ResolveGamePath(path, target, true)) return 0;
-  std::string temp = target + ".tmp";
-  FILE* file = std::fopen(temp.c_str(), "wb");
-  if (file == nullptr) return 0;
-  if (WriteAndClose(file, data, length) == 0 || std::rename(temp.c_str(), target.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return 0;
-  }
-  return 1;
+  return ReplaceFileDurably(target.c_str(), data, static_cast<size_t>(length));
 }
 
 // --- CD-ROM drives ---------------------------------------------------------------

@@ -61,9 +61,11 @@ void* LoadFilePrefixToNewBuffer(const char* path, int32_t limit, int32_t* out_le
 // Creates or truncates the file and writes the data; 1 when written, else 0.
 int32_t SaveBufferToFile(const char* path, const void* data, int32_t length);
 
-// Writes the data to a temporary file beside the target and renames it over the
-// target (the existing file whatever its letter case, else the name as given),
-// so an interrupted save never leaves a damaged file. 1 when written, else 0.
+// Replaces the file whole through the one durable replace helper
+// (platform/files/replace.h): the target is the existing file whatever its
+// letter case, else the name as given. A crash or power cut at any moment
+// leaves the old file or the new one; every save of the game goes through
+// here. 1 when written and flushed, else 0 (the old file then stays as it was).
 int32_t ReplaceFileWithBuffer(const char* path, const void* data, int32_t length);
 
 // --- CD-ROM drives ---------------------------------------------------------------

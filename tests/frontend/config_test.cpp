@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <functional>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "engine/screen3d.h"
 #include "frontend/config.h"
 #include "frontend/frontend.h"
+#include "platform/files/replace_testing.h"
 #include "shell/input.h"
 #include "sound/cdaudio.h"
 #include "sound/sound.h"
@@ -528,6 +530,45 @@ TEST(SaveConfig, AFileThatCannotBeWrittenGivesZeroAndKeepsWhatWasThere) {
   EXPECT_EQ(SaveConfig(), 0);
   EXPECT_TRUE(std::filesystem::is_directory("config.dat"));
   EXPECT_FALSE(FileExists("config.dat.tmp"));
+}
+
+// The settings save goes through the durable replace: with a disk that fills
+// up half-way through the write, the old file stays byte for byte.
+namespace {
+int g_writes = 0;
+long HalfThenFullDisk(int fd, const void* data, size_t size) {
+  if (g_writes++ > 0) return errno = ENOSPC, -1;
+  return SystemFileCalls().write(fd, data, size / 2);
+}
+int g_syncs = 0;
+int CountedSync(int fd) {
+  ++g_syncs;
+  return SystemFileCalls().fsync(fd);
+}
+}  // namespace
+
+TEST(SaveConfig, IsDurableAndAFailedWriteKeepsTheOldFile) {
+  ASSERT_TRUE(datakit::WriteConfigFile("config.dat", UnusualFields()));
+  const std::vector<uint8_t> before = ReadFileBytes("config.dat");
+  ASSERT_EQ(LoadConfig(), 1);
+  CitiesUnlocked = 3;
+  FileSystemCalls calls = SystemFileCalls();
+  calls.write = HalfThenFullDisk;
+  SetFileSystemCalls(&calls);
+  EXPECT_EQ(SaveConfig(), 0);
+  SetFileSystemCalls(nullptr);
+  EXPECT_EQ(ReadFileBytes("config.dat"), before);
+  EXPECT_FALSE(FileExists("config.dat.tmp"));
+
+  calls = SystemFileCalls();
+  calls.fsync = CountedSync;
+  SetFileSystemCalls(&calls);
+  EXPECT_NE(SaveConfig(), 0);
+  SetFileSystemCalls(nullptr);
+  EXPECT_EQ(g_syncs, 2);  // the file, then its folder
+  datakit::ConfigFields expected = UnusualFields();
+  expected.cities_unlocked = 3;
+  EXPECT_EQ(ReadFileBytes("config.dat"), datakit::ConfigFileBytes(expected));
 }
 
 TEST(ReplaySession, TheSettingsFileIsNeitherReadNorWritten) {
