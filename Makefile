@@ -15,10 +15,10 @@ release: deps
 	@cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build -j $(JOBS) --target tavren tavren-datakit
 
+# The demo folder is kept between runs: only its data files are written again
+# when missing or older than the data kit.
 run: release
-	@rm -rf build/demo
-	@build/tavren-datakit demo build/demo
-	@cd build/demo && ../tavren
+	@scripts/run-demo build/tavren build/tavren-datakit build/demo
 
 # The sanitizer Debug suite, then the release configuration with the tests and
 # the benchmarks compiled (an -O2-only fault or warning shows here) and the

@@ -2,12 +2,16 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/langtext.h"
 #include "datakit/config.h"
+#include "datakit/demo.h"
 #include "datakit/langtext.h"
 #include "datakit/model.h"
 #include "datakit/sine.h"
@@ -143,6 +147,112 @@ TEST(DemoCommand, RefusesAnythingElse) {
     EXPECT_EQ(result.exit_status, 2);
     EXPECT_NE(result.err.find("usage: tavren-datakit demo DIR"), std::string::npos);
   }
+}
+
+// An empty name is no folder (joined to the file names it would be the
+// filesystem's root), and neither is a file or a name under one.
+TEST(DemoCommand, AnEmptyOrUnusableFolderIsAUsageError) {
+  ASSERT_TRUE(testing_support::WriteFileBytes("plain", {1}));
+  const std::string root = testing_support::GameFolder();
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"demo", ""}, "usage: tavren-datakit demo DIR"},
+      {{"demo-update", ""}, "usage: tavren-datakit demo DIR"},
+      {{"level", ""}, "usage: tavren-datakit demo DIR"},
+      {{"demo", root + "/plain"}, "plain cannot be the demo folder: "},
+      {{"demo-update", root + "/plain/sub"}, "plain/sub cannot be the demo folder: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " \"" + c.args[1] + "\"");
+    testing_support::ProcessResult result =
+        testing_support::RunProgram(testing_support::DatakitBinary(), c.args, root, {});
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(ReadFileBytes("plain"), std::vector<uint8_t>{1});
+}
+
+namespace {
+
+// Every file of a folder (relative names) with its bytes.
+std::map<std::string, std::vector<uint8_t>> FolderFiles(const std::string& folder) {
+  std::map<std::string, std::vector<uint8_t>> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      files[std::filesystem::relative(entry.path(), folder).string()] = ReadFileBytes(entry.path().string());
+  return files;
+}
+
+// Runs the kit with a file size limit of about 10 KiB, as on a disk that fills
+// up in the middle of the sine table or the level.
+testing_support::ProcessResult DemoOnAFullDisk(const std::string& folder) {
+  return testing_support::RunProgram(
+      "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 20; exec \"$0\" demo \"$1\"", testing_support::DatakitBinary(), folder},
+      testing_support::GameFolder(), {});
+}
+
+}  // namespace
+
+// Each file goes to a temporary name and is renamed only when whole: a kit
+// stopped by a full disk leaves whole files or none, never a part of one, and
+// an earlier whole file stays.
+TEST(DemoCommand, AFullDiskLeavesNoPartOfAFile) {
+  const std::string whole = testing_support::MakeSubFolder("whole");
+  ASSERT_TRUE(datakit::WriteDemoFolder(whole));
+  const std::map<std::string, std::vector<uint8_t>> expected = FolderFiles(whole);
+
+  const std::string fresh = testing_support::MakeSubFolder("fresh");
+  testing_support::ProcessResult result = DemoOnAFullDisk(fresh);
+  EXPECT_EQ(result.exit_status, 1) << result.err;
+  EXPECT_NE(result.err.find("tavren-datakit: cannot write "), std::string::npos) << result.err;
+  const std::map<std::string, std::vector<uint8_t>> left = FolderFiles(fresh);
+  EXPECT_LT(left.size(), expected.size());
+  for (const auto& [name, bytes] : left) {
+    ASSERT_TRUE(expected.count(name)) << name << " is not a file of the demo";
+    EXPECT_EQ(bytes, expected.at(name)) << name << " is not whole";
+  }
+
+  result = DemoOnAFullDisk(whole);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(FolderFiles(whole), expected);
+}
+
+// The update keeps what the game wrote: a data file is written again only
+// when missing or older than the kit, the settings only when missing, and the
+// game's own files stay.
+TEST(DemoCommand, AnUpdateWritesOnlyMissingOrOlderDataFiles) {
+  const std::string folder = testing_support::MakeSubFolder("played");
+  ASSERT_TRUE(datakit::WriteDemoFolder(folder));
+  const std::map<std::string, std::vector<uint8_t>> demo = FolderFiles(folder);
+  const auto kit_time = std::filesystem::last_write_time(testing_support::DatakitBinary());
+  const auto old_time = kit_time - std::chrono::hours(24);
+  const std::vector<uint8_t> mine = {'m', 'i', 'n', 'e'};
+  for (const char* name : {"config.dat", "LANG.ITA", "MISSION.ITA", "debug.log", "PIC_0001.BMP"})
+    ASSERT_TRUE(testing_support::WriteFileBytes(folder + "/" + name, mine));
+  for (const char* name : {"config.dat", "LANG.ITA", "debug.log"}) std::filesystem::last_write_time(folder + "/" + name, old_time);
+  std::filesystem::last_write_time(folder + "/MISSION.ITA", kit_time + std::chrono::hours(1));
+  std::filesystem::remove(folder + "/FSIN.DAT");
+
+  testing_support::ProcessResult result = testing_support::RunProgram(
+      testing_support::DatakitBinary(), {"demo-update", folder}, testing_support::GameFolder(), {});
+  ASSERT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  std::map<std::string, std::vector<uint8_t>> expected = demo;
+  expected["config.dat"] = mine;   // the player's settings, however old
+  expected["MISSION.ITA"] = mine;  // newer than the kit
+  expected["debug.log"] = mine;
+  expected["PIC_0001.BMP"] = mine;
+  EXPECT_EQ(FolderFiles(folder), expected);
+
+  // A folder without settings gets them.
+  std::filesystem::remove(folder + "/config.dat");
+  std::vector<std::string> written;
+  ASSERT_TRUE(datakit::UpdateDemoFolder(folder, kit_time, &written));
+  EXPECT_EQ(written, std::vector<std::string>{"config.dat"});
+  EXPECT_EQ(ReadFileBytes(folder + "/config.dat"), demo.at("config.dat"));
 }
 
 // The packed model's header, from its table: counts, then the section offsets.

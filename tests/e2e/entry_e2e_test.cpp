@@ -101,4 +101,27 @@ TEST(WholeProgram, ABadCloseAfterSwitchEndsTheRunWithAnErrorStatus) {
   EXPECT_EQ(std::string(log.begin(), log.end()).find("ReadControlBits"), std::string::npos);
 }
 
+// make run's recipe keeps the demo folder and what the game wrote there, and
+// says where the folder is and how to quit before the game starts.
+TEST(WholeProgram, MakeRunKeepsTheGameFolder) {
+  const std::string folder = testing_support::GameFolder() + "/rundemo";
+  const std::string script = std::string(testing_support::SourceFolder()) + "/scripts/run-demo";
+  const std::vector<std::string> env = {"TAVREN_HEADLESS=1", "TAVREN_CLOSE_AFTER_MS=500"};
+  ProcessResult first = testing_support::RunProgram(
+      script, {testing_support::GameBinary(), testing_support::DatakitBinary(), folder}, testing_support::GameFolder(), env);
+  ASSERT_EQ(first.exit_status, 0) << first.err;
+  EXPECT_EQ(first.out, "Tavren: the game folder is " + folder + " (kept between runs); close the game's window to quit.\n");
+  const std::vector<uint8_t> shot = {'B', 'M', 1, 2, 3};
+  ASSERT_TRUE(testing_support::WriteFileBytes(folder + "/PIC_0001.BMP", shot));
+  std::vector<uint8_t> settings = ReadFileBytes(folder + "/config.dat");
+  ASSERT_EQ(settings.size(), 276u);
+
+  ProcessResult again = testing_support::RunProgram(
+      script, {testing_support::GameBinary(), testing_support::DatakitBinary(), folder}, testing_support::GameFolder(), env);
+  ASSERT_EQ(again.exit_status, 0) << again.err;
+  EXPECT_EQ(ReadFileBytes(folder + "/PIC_0001.BMP"), shot);
+  EXPECT_EQ(ReadFileBytes(folder + "/config.dat"), settings);
+  EXPECT_EQ(FirstLine(folder + "/debug.log"), "Tavren - Log File -");
+}
+
 }  // namespace

@@ -59,6 +59,7 @@ bool WriteMinimalLevels() {
 
 const char* GameBinary() { return TAVREN_GAME_BINARY; }
 const char* DatakitBinary() { return TAVREN_DATAKIT_BINARY; }
+const char* SourceFolder() { return TAVREN_SOURCE_FOLDER; }
 
 static std::string ReadAllFromFd(int fd) {
   std::string s;

@@ -30,6 +30,8 @@ bool WriteMinimalLevels();
 // The built game and data-kit programs, for whole-program tests.
 const char* GameBinary();
 const char* DatakitBinary();
+// The source checkout (for its scripts).
+const char* SourceFolder();
 
 struct ProcessResult {
   int exit_status = -1;  // the exit code, or -1 when the process did not exit normally

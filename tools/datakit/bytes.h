@@ -14,7 +14,10 @@ void SetU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value);
 // The same for an IEEE-754 single float, by its bit pattern.
 void SetF32(std::vector<uint8_t>& bytes, size_t offset, float value);
 
-// Writes the bytes to `path`, creating or truncating it; true when written whole.
+// Writes the bytes to `path`; true when written whole. They go to a temporary
+// name beside it ("path.tmp") that is renamed over `path` once whole, so a full
+// disk never leaves a part of a file under the real name: a failure removes
+// what it wrote and leaves any earlier file at `path` as it was.
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace datakit
