@@ -8,6 +8,7 @@
 
 #include "core/langtext.h"
 #include "datakit/langtext.h"
+#include "platform/window/window.h"
 #include "support/testing.h"
 
 namespace {
@@ -76,7 +77,8 @@ TEST(WholeProgram, AShortSettingsFileShowsLine306OfTheLanguageFile) {
   ASSERT_TRUE(testing_support::WriteFileBytes(folder + "/config.dat", config));
   ProcessResult r = RunGame(folder, {"TAVREN_CLOSE_AFTER_MS=5000"});
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(r.err, "ERROR: " + datakit::DemoLanguageLines()[datakit::kSettingsMissingLine] + "\n");
+  // The Latin-1 line reaches the terminal as UTF-8.
+  EXPECT_EQ(r.err, "ERROR: " + Latin1ToUtf8(datakit::DemoLanguageLines()[datakit::kSettingsMissingLine].c_str()) + "\n");
 }
 
 // A headless run told to end after a time it cannot read would never end: it
@@ -122,6 +124,22 @@ TEST(WholeProgram, MakeRunKeepsTheGameFolder) {
   EXPECT_EQ(ReadFileBytes(folder + "/PIC_0001.BMP"), shot);
   EXPECT_EQ(ReadFileBytes(folder + "/config.dat"), settings);
   EXPECT_EQ(FirstLine(folder + "/debug.log"), "Tavren - Log File -");
+}
+
+// Without a display the game does not run on with no window until killed: it
+// says so, points at TAVREN_HEADLESS=1, and ends with an error status. (The
+// script's close ends a run that ignores the missing display.)
+TEST(WholeProgram, NoDisplayIsAnErrorThatPointsAtHeadless) {
+  std::string folder = MakeDemoFolder();
+  ASSERT_TRUE(testing_support::WriteFileBytes(folder + "/input.txt", {'4', '0', '0', ' ', 'c', 'l', 'o', 's', 'e', '\n'}));
+  // SDL's own leaks at exit are not the game's.
+  ProcessResult r = testing_support::RunProgram(
+      testing_support::GameBinary(), {}, folder,
+      {"TAVREN_HEADLESS", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER", "TAVREN_INPUT=input.txt",
+       "ASAN_OPTIONS=detect_leaks=0"});
+  EXPECT_EQ(r.exit_status, 1) << r.err;
+  EXPECT_NE(r.err.find("Tavren: no display to open the game's window on"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("TAVREN_HEADLESS=1"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -346,7 +346,8 @@ TEST(StartUpFailure, NoSettingsShowsTheLanguageFilesLine306) {
     WinMain(GetProgramInstance(), nullptr, "", SW_SHOWNORMAL);
   });
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_NE(r.err.find("ERROR: " + datakit::DemoLanguageLines()[306] + "\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("ERROR: " + Latin1ToUtf8(datakit::DemoLanguageLines()[306].c_str()) + "\n"), std::string::npos)
+      << r.err;
   // The failure path loads the texts for the one line, then stops.
   EXPECT_NE(r.err.find("LoadConfig LoadLanguageText FreeLanguageText ShutdownDirector"), std::string::npos);
   EXPECT_EQ(r.err.find("InitDisplay"), std::string::npos) << r.err;

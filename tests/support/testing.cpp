@@ -78,13 +78,17 @@ static std::string ReadAllFromFd(int fd) {
 }
 
 // This process's environment with `extra` ("NAME=value") laid over it: an extra
-// entry replaces the inherited one of the same name. Entries without '=' are left out.
+// entry replaces the inherited one of the same name, and a bare "NAME" removes it.
 static std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
   std::vector<std::string> entries;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) entries.emplace_back(*e);
   for (const std::string& x : extra) {
     const std::string::size_type eq = x.find('=');
-    if (eq == std::string::npos) continue;
+    if (eq == std::string::npos) {
+      const std::string prefix = x + "=";
+      std::erase_if(entries, [&](const std::string& e) { return e.compare(0, prefix.size(), prefix) == 0; });
+      continue;
+    }
     const std::string prefix = x.substr(0, eq + 1);
     bool replaced = false;
     for (std::string& e : entries) {

@@ -41,7 +41,8 @@ struct ProcessResult {
 };
 
 // Runs a program in `folder` with extra environment variables ("NAME=value")
-// added to this process's environment, and waits for it.
+// added to this process's environment (a bare "NAME" removes that variable),
+// and waits for it.
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& folder, const std::vector<std::string>& env);
 

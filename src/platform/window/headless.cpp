@@ -1,4 +1,4 @@
-// The headless window: nothing on screen, boxes on standard error, window
+// The headless window: nothing on screen, boxes only on standard error, window
 // events from a script, and TAVREN_CLOSE_AFTER_MS to end a run by itself.
 #include <algorithm>
 #include <cstdint>
@@ -108,10 +108,8 @@ static int GetGeometry(int32_t* width, int32_t* height, int32_t* x, int32_t* y) 
 }
 static void MaximiseWindow() { g_geometry = {0, 0, DESKTOP_WIDTH, DESKTOP_HEIGHT}; }
 static void CloseWindow() { g_window_up = false; }
-static int ShowBox(const char* text, const char* caption, uint32_t, int) {
-  PrintMessageBox(caption, text);
-  return 1;
-}
+// The box's text is already on standard error; nobody is there to press OK.
+static int ShowBox(const char*, const char*, uint32_t, int) { return 1; }
 static void ShowCursor(int) {}
 static int32_t GetScreenSaver() { return g_screen_saver; }
 static void SetScreenSaver(int32_t active) { g_screen_saver = active; }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/sdl.h"
 #include "platform/window/window_backend.h"
@@ -15,14 +16,39 @@ SDL_Window* SdlMainWindow() { return g_sdl_window; }
 
 static bool VideoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
+// Without a display there is no game to show: say so, point at the way to
+// run without a window, and end with an error status.
+[[noreturn]] static void NoDisplay(const char* why) {
+  std::fprintf(stderr,
+               "Tavren: no display to open the game's window on (%s).\n"
+               "Start it where DISPLAY or WAYLAND_DISPLAY names a display, or run it with TAVREN_HEADLESS=1 "
+               "for no window.\n",
+               why);
+  EndProcess(1);
+}
+
+// SDL's drivers that show nothing: it falls back to them when no display can
+// be reached, and the game would then run with no window until killed. Only a
+// player who asks for one by name (SDL_VIDEODRIVER) gets it.
+static bool IsInvisibleDriver(const char* driver) {
+  if (driver == nullptr) return true;
+  if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return false;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return asked == nullptr || std::strstr(asked, driver) == nullptr;
+}
+
 static bool StartVideo() {
   if (VideoUp()) return true;
   // Leave the screen saver as the system has it: the game switches it off
   // itself and puts the setting back when it ends.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
-    return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) NoDisplay(SDL_GetError());
+  if (IsInvisibleDriver(SDL_GetCurrentVideoDriver())) {
+    char why[96];
+    std::snprintf(why, sizeof why, "SDL found only its \"%s\" driver, which shows nothing",
+                  SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "none");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    NoDisplay(why);
   }
   static bool quit_registered = false;
   if (!quit_registered) std::atexit(SDL_Quit);

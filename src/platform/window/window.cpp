@@ -56,10 +56,14 @@ static int32_t g_priority_class = NORMAL_PRIORITY_CLASS;
 static int32_t g_priority_changes = 0;
 static void (*g_box_listener)(const char*, const char*, uint32_t) = nullptr;
 
+static const WindowBackend* g_backend_override = nullptr;
+
 static const WindowBackend& Backend() {
   static const WindowBackend& backend = PlatformHeadless() ? HeadlessWindowBackend() : SdlWindowBackend();
-  return backend;
+  return g_backend_override != nullptr ? *g_backend_override : backend;
 }
+
+void SetWindowBackend(const WindowBackend* backend) { g_backend_override = backend; }
 
 AppHandle GetProgramInstance() { return &g_instance; }
 
@@ -254,10 +258,32 @@ static void WriteAll(const char* text) {
   }
 }
 
+// The box texts are Latin-1, a terminal's are UTF-8. Converted through a
+// buffer on the stack: this runs inside the crash handler too.
+static void WriteAllAsUtf8(const char* text) {
+  char buffer[256];
+  size_t used = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+    if (used + 3 > sizeof buffer) {
+      buffer[used] = '\0';
+      WriteAll(buffer);
+      used = 0;
+    }
+    if (*p < 0x80) {
+      buffer[used++] = static_cast<char>(*p);
+    } else {
+      buffer[used++] = static_cast<char>(0xC0 | (*p >> 6));
+      buffer[used++] = static_cast<char>(0x80 | (*p & 0x3F));
+    }
+  }
+  buffer[used] = '\0';
+  WriteAll(buffer);
+}
+
 void PrintMessageBox(const char* caption, const char* text) {
-  WriteAll(caption != nullptr ? caption : "");
+  WriteAllAsUtf8(caption != nullptr ? caption : "");
   WriteAll(": ");
-  WriteAll(text != nullptr ? text : "");
+  WriteAllAsUtf8(text != nullptr ? text : "");
   WriteAll("\n");
 }
 
@@ -266,8 +292,11 @@ int32_t ShowMessageBox(WindowHandle owner, const char* text, const char* caption
   if (caption == nullptr) caption = "";
   if (g_box_listener != nullptr) g_box_listener(caption, text, flags);
   int owned = owner != nullptr && owner == &g_window && g_window.open;
-  // A box that cannot be shown still tells its text.
-  if (!Backend().show_message_box(text, caption, flags, owned)) PrintMessageBox(caption, text);
+  // Every box is told on standard error as well, before it waits: a player
+  // who started the game from a terminal sees why it stopped, and a box that
+  // cannot be shown still tells its text.
+  PrintMessageBox(caption, text);
+  Backend().show_message_box(text, caption, flags, owned);
   return IDOK;
 }
 

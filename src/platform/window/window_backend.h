@@ -45,5 +45,6 @@ void PostWindowEvent(WindowEventKind kind, int32_t x, int32_t y);
 // The mouse entered the window: WM_SETCURSOR.
 void PostCursorRequest();
 
-// Writes "caption: text" and a newline on standard error (safe inside a signal handler).
+// Writes "caption: text" and a newline on standard error, the Latin-1 text as
+// UTF-8 (safe inside a signal handler).
 void PrintMessageBox(const char* caption, const char* text);

@@ -10,6 +10,9 @@
 // `listener` also receives every message box (null: none).
 void SetMessageBoxListener(void (*listener)(const char* caption, const char* text, uint32_t flags));
 
+// A window back end that stands in for the one chosen at start-up (null: that one again).
+void SetWindowBackend(const WindowBackend* backend);
+
 // Headless: a window-system event (window_backend.h) delivered to the queue
 // once the virtual clock reaches `at_ms` (0: at the next peek), as the sdl back
 // end turns its window events into messages.

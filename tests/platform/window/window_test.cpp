@@ -236,6 +236,36 @@ TEST(MessageBoxes, HeadlessBoxesPrintAndReturnAtOnce) {
   EXPECT_EQ(g_boxes[1].flags, MB_ICONWARNING);
 }
 
+// A box the system shows (the sdl back end) is told on standard error as well,
+// before it waits for OK; the Latin-1 text reaches the terminal as UTF-8, and
+// the back end gets the same box.
+namespace {
+std::vector<std::string> g_shown;
+int ShownBox(const char* text, const char* caption, uint32_t, int) {
+  g_shown.push_back(std::string(caption) + "|" + text);
+  return 1;
+}
+}  // namespace
+
+TEST(MessageBoxes, EveryBoxIsAlsoWrittenToStandardErrorAsUtf8) {
+  WindowBackend shows = HeadlessWindowBackend();
+  shows.show_message_box = ShownBox;
+  SetWindowBackend(&shows);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(ShowMessageBox(nullptr, "Citt\xE0 chiusa: caff\xE8 finito", "ERRORE \xC8", MB_OK | MB_ICONERROR), IDOK);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  SetWindowBackend(nullptr);
+  EXPECT_EQ(err, "ERRORE \xC3\x88: Citt\xC3\xA0 chiusa: caff\xC3\xA8 finito\n");
+  EXPECT_EQ(g_shown, (std::vector<std::string>{"ERRORE \xC8|Citt\xE0 chiusa: caff\xE8 finito"}));
+
+  // Headless boxes the same way, and a text longer than the conversion's buffer whole.
+  std::string long_text;
+  for (int i = 0; i < 300; ++i) long_text += "\xE8x";
+  ::testing::internal::CaptureStderr();
+  ShowMessageBox(nullptr, long_text.c_str(), "\xC0", MB_OK);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), Latin1ToUtf8("\xC0") + ": " + Latin1ToUtf8(long_text.c_str()) + "\n");
+}
+
 TEST(ProcessState, CursorPriorityAndScreenSaverAreKept) {
   EXPECT_EQ(CurrentCursor(), ArrowCursor());
   EXPECT_EQ(SetCursor(nullptr), ArrowCursor());
