@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps release run test bench clean
+.PHONY: all deps release run test bench fuzz clean
 
 all: release
 
@@ -38,5 +38,17 @@ bench:
 	@cmake --build build-bench -j $(JOBS)
 	@cd build-bench && for b in bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
+# Fuzzing: every target of tests/fuzz/ built with clang, libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer, each run for FUZZ_SECONDS
+# from the seeds the data kit writes at build time, JOBS at a time. A crash
+# input is kept under build-fuzz/crashes/ and fails the run.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/install-deps fuzz
+	@cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVREN_FUZZ=ON \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	@scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS) $(JOBS)
+
 clean:
-	rm -rf build build-test build-release-test build-bench
+	rm -rf build build-test build-release-test build-bench build-fuzz
