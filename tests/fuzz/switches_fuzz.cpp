@@ -1,0 +1,42 @@
+// Fuzz target: the parser of the TAVREN_* switches' values. A number it takes
+// is decimal digits alone, within its range, and is the value those digits
+// say; a flag it takes is "0" or "1".
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "driver/fuzz_support.h"
+#include "platform/env/switches.h"
+
+using fuzz_support::Check;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 4 || size > 64) return 0;
+  // The first four bytes are the range, the rest the value (up to its first zero byte).
+  const uint32_t max = static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
+                       static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24;
+  const std::string value(reinterpret_cast<const char*>(data + 4), size - 4);
+  const char* text = value.c_str();
+  uint32_t number = 0;
+  if (ParseNumberValue(text, max, &number)) {
+    Check(*text != '\0' && number <= max);
+    uint64_t said = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+      Check(*p >= '0' && *p <= '9');
+      said = said * 10 + static_cast<uint64_t>(*p - '0');
+      Check(said <= max);
+    }
+    Check(said == number);
+  }
+  bool on = false;
+  const std::string plain(text);
+  Check(ParseFlagValue(text, &on) == (plain == "0" || plain == "1"));
+  return 0;
+}
+
+extern "C" void TavrenFuzzSeeds(void (*add)(const uint8_t* data, size_t size)) {
+  for (const char* value : {"5000", "4294967295", "99999999999", "1e3", "-5", "0x10", "100 ", "1", "0", ""}) {
+    std::string seed = std::string("\xFF\xFF\xFF\xFF", 4) + value;
+    add(reinterpret_cast<const uint8_t*>(seed.data()), seed.size());
+  }
+}
