@@ -168,18 +168,7 @@ static bool IsRegularFile(const std::string& path) {
 // extra data folders.
 static std::vector<std::string> ListCdRoots() {
   std::vector<std::string> roots = ListOpticalDriveRoots(CdMountTablePath);
-  if (const char* extra = SwitchText("TAVREN_CD_PATH")) {
-    std::string folder;
-    for (const char* p = extra;; ++p) {
-      if (*p == ':' || *p == '\0') {
-        if (!folder.empty()) roots.push_back(folder);
-        folder.clear();
-        if (*p == '\0') break;
-      } else {
-        folder.push_back(*p);
-      }
-    }
-  }
+  for (const std::string& folder : SplitFolderList(SwitchText("TAVREN_CD_PATH"))) roots.push_back(folder);
   return roots;
 }
 

@@ -64,3 +64,18 @@ const char* SwitchText(const char* name) {
   ReportBadSwitch(name, value, "a name");
   return nullptr;
 }
+
+std::vector<std::string> SplitFolderList(const char* list) {
+  std::vector<std::string> folders;
+  if (list == nullptr) return folders;
+  std::string folder;
+  for (const char* p = list;; ++p) {
+    if (*p == ':' || *p == '\0') {
+      if (!folder.empty()) folders.push_back(folder);
+      folder.clear();
+      if (*p == '\0') return folders;
+    } else {
+      folder.push_back(*p);
+    }
+  }
+}

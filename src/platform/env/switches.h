@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 enum SwitchState : int32_t {
   SWITCH_UNSET,  // not in the environment
@@ -24,6 +26,10 @@ SwitchState ReadNumberSwitch(const char* name, uint32_t max, uint32_t* value);
 // A text (a file name, a list of folders): the value when set and not empty,
 // else null (an empty value is reported).
 const char* SwitchText(const char* name);
+
+// The folders of a colon-separated list (TAVREN_CD_PATH, LD_LIBRARY_PATH), in
+// order, empty entries left out; none for null.
+std::vector<std::string> SplitFolderList(const char* list);
 
 // The parsers alone, on a value in hand: true when it is good.
 bool ParseFlagValue(const char* value, bool* on);

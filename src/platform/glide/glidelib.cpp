@@ -28,20 +28,6 @@ const char* GlideLibraryProblem() { return g_problem.empty() ? nullptr : g_probl
 
 // --- the search for a bare name -----------------------------------------------------
 
-static void AddFolders(const char* list, std::vector<std::string>& folders) {
-  if (list == nullptr) return;
-  std::string folder;
-  for (const char* p = list;; ++p) {
-    if (*p == ':' || *p == '\0') {
-      if (!folder.empty()) folders.push_back(folder);
-      folder.clear();
-      if (*p == '\0') return;
-    } else {
-      folder.push_back(*p);
-    }
-  }
-}
-
 // The words of a line, up to its comment.
 static std::vector<std::string> Words(const char* line) {
   std::vector<std::string> words;
@@ -94,8 +80,7 @@ static bool IsFile(const std::string& path) {
 // LD_LIBRARY_PATH, then those the loader is configured with, then the
 // standard ones. Empty when none holds it.
 static std::string FindLibraryFile(const char* name) {
-  std::vector<std::string> folders;
-  AddFolders(std::getenv("LD_LIBRARY_PATH"), folders);
+  std::vector<std::string> folders = SplitFolderList(std::getenv("LD_LIBRARY_PATH"));
   AddConfiguredFolders("/etc/ld.so.conf", 0, folders);
   for (const char* standard : {"/lib", "/usr/lib", "/lib64", "/usr/lib64"}) folders.emplace_back(standard);
   for (const std::string& folder : folders) {

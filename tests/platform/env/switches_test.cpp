@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/env/switches.h"
 
@@ -84,6 +85,12 @@ TEST(Switches, BadValuesAreReportedOnceNamingTheSwitchAndTheValue) {
   EXPECT_TRUE(SwitchOn("TAVREN_TEST_FLAG2"));
   EXPECT_STREQ(SwitchText("TAVREN_TEST_TEXT2"), "input.txt");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(Switches, AFolderListIsSplitAtItsColons) {
+  EXPECT_EQ(SplitFolderList("/a:b/c::/d:"), (std::vector<std::string>{"/a", "b/c", "/d"}));
+  EXPECT_EQ(SplitFolderList(""), std::vector<std::string>{});
+  EXPECT_EQ(SplitFolderList(nullptr), std::vector<std::string>{});
 }
 
 }  // namespace
