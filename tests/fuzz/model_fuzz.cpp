@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/debuglog.h"
 #include "datakit/model.h"
 #include "engine/modelgeom.h"
 #include "engine/modelprep.h"
@@ -17,6 +18,8 @@ static void Check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
+  // A refused model is logged: a fuzzer refuses millions.
+  DebugLogEnabled = 0;
   const int32_t capacity = static_cast<int32_t>(size) * 4 + 4096;
   std::vector<uint64_t> out(static_cast<size_t>(capacity) / 8 + 1);
   uint8_t* bytes = reinterpret_cast<uint8_t*>(out.data());
