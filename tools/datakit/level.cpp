@@ -11,16 +11,9 @@ namespace datakit {
 
 namespace {
 
-void PutU16(std::vector<uint8_t>& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void PutU32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-void PutI32(std::vector<uint8_t>& out, int32_t value) { PutU32(out, static_cast<uint32_t>(value)); }
+void PutU16(std::vector<uint8_t>& out, uint16_t value) { AppendU16(out, value); }
+void PutU32(std::vector<uint8_t>& out, uint32_t value) { AppendU32(out, value); }
+void PutI32(std::vector<uint8_t>& out, int32_t value) { AppendI32(out, value); }
 
 void PutBytes(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes, size_t size) {
   // Short texel blocks are padded with zeros, long ones cut: a record keeps its size.
@@ -209,12 +202,18 @@ std::vector<KitLump> LevelLumps(const LevelDescription& level) {
   }
   if (level.models) lumps.push_back({kLumpModels, *level.models});
   else if (!named.empty()) lumps.push_back({kLumpModels, ModelsLumpBody(named)});
+  if (level.map) lumps.push_back({kLumpMap, MapLumpBody(*level.map)});
   if (!level.position_pairs.empty()) lumps.push_back({kLumpPositionPairs, PositionPairsLumpBody(level.position_pairs)});
   if (!level.areas.empty()) lumps.push_back({kLumpTextureAreas, TextureAreasLumpBody(level.areas)});
+  if (level.roads && level.road_ids) lumps.push_back({kLumpRoadCells, RoadCellLumpBody(*level.roads)});
+  if (!level.ground_surfaces.empty())
+    lumps.push_back({kLumpGroundSurfaces, GroundSurfacesLumpBody(level.ground_surfaces)});
+  if (level.roads && level.road_words) lumps.push_back({kLumpRoadSurfaces, RoadSurfaceLumpBody(*level.roads)});
   if (level.model_names) lumps.push_back({kLumpModelNames, ModelNamesLumpBody(*level.model_names)});
   else if (!names.empty()) lumps.push_back({kLumpModelNames, ModelNamesLumpBody(names)});
   if (level.event_models) lumps.push_back({kLumpEventModels, *level.event_models});
   else if (!level.event_model_list.empty()) lumps.push_back({kLumpEventModels, ModelsLumpBody(level.event_model_list)});
+  if (level.visibility) lumps.push_back({kLumpVisibility, VisibilityLumpBody(*level.visibility)});
   if (level.region_page_sets) lumps.push_back({kLumpRegionPageSets, RegionPageSetsLumpBody(*level.region_page_sets)});
   lumps.insert(lumps.end(), level.extra_lumps.begin(), level.extra_lumps.end());
   return lumps;

@@ -17,6 +17,7 @@
 //   12 model names: NUL-terminated, in model order
 //   15 region page sets: 1024 records of 70 bytes, bytes 0..63 page numbers,
 //      255 ends a list
+//   2  the map (datakit/map.h); 7, 10, 11 the road map (datakit/roadmap.h)
 //   6, 18 and any other: raw bodies
 //
 // A .D3D file: int32 entry count, then per entry int32 page, int32 n and n
@@ -32,7 +33,9 @@
 #include <string>
 #include <vector>
 
+#include "datakit/map.h"
 #include "datakit/model.h"
+#include "datakit/roadmap.h"
 
 namespace datakit {
 
@@ -119,6 +122,12 @@ struct LevelDescription {
   std::optional<std::vector<uint8_t>> event_models;      // lump 13 body (in place of the list)
   // Lump 15: per region, its page numbers (at most 64; fewer end with 255).
   std::optional<std::vector<std::vector<uint8_t>>> region_page_sets;
+  std::optional<KitMap> map;                             // lump 2
+  // Lumps 7 and 11 (each left out when `road_ids` or `road_words` is false).
+  std::optional<KitRoadMap> roads;
+  bool road_ids = true, road_words = true;
+  std::vector<KitGroundSurface> ground_surfaces;         // lump 10, when not empty
+  std::optional<KitVisibility> visibility;               // lump 14
   std::vector<KitLump> extra_lumps;  // written after the others, as given
 };
 
