@@ -48,6 +48,7 @@ int32_t FogOptionEnabled = 0;
 int32_t ShadowsDetailed = 1;
 int32_t TrafficColoursEnabled = 1;
 int32_t FilmsEnabled = 1;
+int32_t NightBrightness = 0;
 int32_t PlayerHandlingOption = 1;
 int32_t Difficulty = 1;
 int32_t FrameLockEnabled = 1;

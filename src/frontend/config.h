@@ -128,6 +128,9 @@ extern int32_t FogOptionEnabled;
 extern int32_t ShadowsDetailed;
 extern int32_t TrafficColoursEnabled;
 extern int32_t FilmsEnabled;
+// Night brightness 0..3 of the graphics options: the night ambient grows with
+// it. Not stored in config.dat: 0 until the option screens set it.
+extern int32_t NightBrightness;
 extern int32_t PlayerHandlingOption;
 extern int32_t Difficulty;            // 0..2
 extern int32_t FrameLockEnabled;

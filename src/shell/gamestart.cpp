@@ -587,13 +587,12 @@ static void WriteStartPosition() {
 // The blocks the lump readers keep until game end, the rotation table and the
 // main view's span set that game start builds.
 static void FreeLevelBuffers() {
-  FreeBlock(GroundSurfaceBlob);
+  TRACE_CALL(FreeRoadMapBlobs());
   FreeBlock(TextureAreas);
   TextureAreaCount = 0;
   FreeTexturePageRam();
-  FreeBlock(RoadSurfaceBlob);
-  FreeBlock(RoadCellBlob);
   FreeBlock(VisibilityData);
+  VisibilityDataSize = 0;
   FreeBlock(YRotationTable);
   FreeBlock(ModelNames);
   FreeBlock(PositionPairBuffers[0]);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/mathtypes.h"
+
 extern int32_t NightActive;      // night lighting
 extern int32_t DarkNightActive;  // black fog at night
 extern int32_t DawnActive;       // the dawn sequence runs
@@ -13,6 +15,18 @@ extern int32_t NightLevel;       // 0..255 darkness: 0 by day, 128 at night
 extern uint8_t DawnSkyColour[3];
 extern uint8_t DuskSkyColour[3];
 extern uint8_t NightSkyColour[3];
+
+// A light for the model renderer: its direction and ambient term.
+struct LightSet {
+  FloatVector direction;  // as LightVector, the fourth value kept
+  float ambient;
+};
+// The level's light (from the map header) and its night copy: the same
+// direction, the ambient x (0.2 + 2 x NightBrightness / 45).
+extern LightSet DayLightSet;
+extern LightSet NightLightSet;
+// Acting steps of the dawn or dusk sequence (stage = counter / 30).
+extern int32_t DawnDuskCounter;
 
 // AmbientLight + max(0, +-component of LightVector), each at most 1.0.
 extern float AxisIntensityPosX, AxisIntensityNegX;

@@ -23,7 +23,9 @@
 #include "shell/gamestart.h"
 #include "core/memory.h"
 #include "shell/screentext.h"
+#include "world/map.h"
 #include "world/models.h"
+#include "world/roadmap.h"
 #include "world/textures.h"
 
 PositionPairRecord* PositionPairBuffers[2] = {nullptr, nullptr};
@@ -192,19 +194,19 @@ struct LumpReader {
 static const LumpReader LUMP_READERS[LEVEL_LUMP_TYPE_COUNT] = {
     {"LoadTexturePages", LoadTexturePages},
     {"LoadLevelModels", LoadLevelModels},
-    {nullptr, nullptr},  // 2 map header, placed objects, regions
+    {"LoadMapHeader", LoadMapHeader},
     {nullptr, nullptr},  // 3 never present
     {"LoadPositionPairRecords", LoadPositionPairRecords},
     {"LoadTextureAreas", LoadTextureAreas},
     {"SkipLevelLump", SkipLevelLump},
-    {nullptr, nullptr},  // 7 road-cell map
+    {"LoadRoadCellMap", LoadRoadCellMap},
     {nullptr, nullptr},  // 8 road segments
     {nullptr, nullptr},  // 9 junctions
-    {nullptr, nullptr},  // 10 ground surfaces
-    {nullptr, nullptr},  // 11 road surface map
+    {"LoadGroundSurfaces", LoadGroundSurfaces},
+    {"LoadRoadSurfaceMap", LoadRoadSurfaceMap},
     {"LoadModelNames", LoadModelNames},
     {"LoadEventModels", LoadEventModels},
-    {nullptr, nullptr},  // 14 visibility
+    {"LoadVisibilityData", LoadVisibilityData},
     {"LoadRegionTexturePageSets", LoadRegionTexturePageSets},
     {nullptr, nullptr},  // 16 road segment bounds
     {nullptr, nullptr},  // 17 pursuit points
@@ -231,6 +233,9 @@ int32_t ReadLevelFile(FILE* file, const char* name) {
   if (!ReadLumpInt32(header, &count) || count < 0) return LevelDataError(name, 0, -1, "count is missing or negative");
   int64_t at = 4;
   g_position_pair_lumps = 0;
+  // The map and the road map are checked against this file's header, not the last level's.
+  ResetMapHeader();
+  ResetRoadMapSize();
   for (int32_t i = 0; i < count; ++i) {
     int32_t type = -1, size = -1;
     if (at + LUMP_HEADER_SIZE > length || std::fseek(file, static_cast<long>(at), SEEK_SET) != 0)
@@ -243,7 +248,9 @@ int32_t ReadLevelFile(FILE* file, const char* name) {
     const LumpReader* reader = type >= 0 && type < LEVEL_LUMP_TYPE_COUNT ? &LUMP_READERS[type] : nullptr;
     if (reader != nullptr && reader->read != nullptr) {
       if (CallTraceEnabled) TraceCall(reader->name);
-      if (!reader->read(file, size)) return LevelDataError(name, i, type, "holds data that does not fit");
+      const int32_t read = reader->read(file, size);
+      if (read == 0) return LevelDataError(name, i, type, "holds data that does not fit");
+      if (read == LUMP_DROPPED) LevelDataError(name, i, type, "does not fit its map and is left out");
       // A reader never reads past its body; one that did would be a fault of ours.
       const long now = std::ftell(file);
       if (now < 0 || now > end) return LevelDataError(name, i, type, "was read past its end");
@@ -265,6 +272,10 @@ void FreeLevelLumpBlocks() {
     FreeBlock(PositionPairBuffers[i]);
     PositionPairCounts[i] = 0;
   }
+  FreeMapCellTables();
+  FreeRoadMapBlobs();
+  FreeBlock(VisibilityData);
+  VisibilityDataSize = 0;
 }
 
 int32_t LoadLevel() {

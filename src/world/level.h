@@ -72,6 +72,11 @@ int32_t ReadLevelFile(FILE* file, const char* name);
 // same blocks in its own order).
 void FreeLevelLumpBlocks();
 
+// What a lump reader may return besides 1 (read) and 0 (broken: the load
+// fails): the body was damaged and its feature dropped; the walk shows the
+// level-data box and goes on.
+constexpr int32_t LUMP_DROPPED = 2;
+
 // The readers of lumps 4 and 6: 1, or 0 when the body is broken.
 int32_t LoadPositionPairRecords(FILE* file, int32_t size);
 int32_t SkipLevelLump(FILE* file, int32_t size);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "support/maths_testing.h"
 #include "support/testing.h"
 #include "world/daynight.h"
+#include "world/map.h"
 
 namespace {
 
@@ -30,6 +32,9 @@ class Lights : public engine_test::PlayModeFixture {
     QueuedWorldLightCount = 0;
     NightLevel = 128;
     MirrorEnabled = 0;
+    // Every cell of the window around the camera's cell is visible.
+    std::memset(ViewCellMask, 1, sizeof ViewCellMask);
+    CameraCell[0] = CameraCell[1] = 0;
   }
 };
 

@@ -463,7 +463,7 @@ TEST_F(GameStart, TheCarStartsWithTheScriptsDamageOrTheDamageTheLastMissionLeft)
 // --- game end ------------------------------------------------------------------------------------
 
 const Calls kGameEnd = {"FreePagePaletteList", "FreeEmulatedTextures", "FreeModelArea", "FreeMapCellTables", "FreeRegionBuffer",
-                        "FreeRoadMaps", "FreeDamageTexturePage", "FreeLampData", "FreeMotionCapture",
+                        "FreeRoadMaps", "FreeDamageTexturePage", "FreeRoadMapBlobs", "FreeLampData", "FreeMotionCapture",
                         "FreeEventScripts", "FreeDirector", "FreeGameSounds", "FreeMirrorCellSpans",
                         "FreeMission", "UpdateForceFeedback"};
 
@@ -493,7 +493,8 @@ void AllocateLevelBuffers() {
 TEST_F(GameStart, GameEndFreesEveryLevelBufferAndTheAllocationLogBalances) {
   Start();
   AllocateLevelBuffers();
-  ASSERT_EQ(LiveBlocks(), 14);  // and the region buffer game start took, and the model area
+  // and the region buffer and the eight road-map slot buffers game start took, and the model area
+  ASSERT_EQ(LiveBlocks(), 22);
   SteeringFeedback = 300;
   ReplayMode = REPLAY_NONE;
   TrainingRun = 0;

@@ -94,7 +94,7 @@ TEST_F(LevelFile, EveryLumpIsReadFromItsOwnStartWhateverCameBefore) {
       {3, std::vector<uint8_t>(10, 0x77)},                         // never in a level: skipped
       {25, std::vector<uint8_t>(12, 0x88)},                        // no such type: skipped
       {-1, std::vector<uint8_t>(3, 0x99)},
-      {2, std::vector<uint8_t>(9, 0xAA)},                          // read by the map, later
+      {8, std::vector<uint8_t>(9, 0xAA)},                          // road segments: not read yet
       SentinelAreas("SENTINEL"),
   };
   WriteLevel(datakit::LevelFileBytes(lumps));
