@@ -15,6 +15,7 @@
 #include "engine/modelprep.h"
 #include "engine/texcache.h"
 #include "world/level.h"
+#include "world/map.h"
 #include "world/models.h"
 #include "world/textures.h"
 
@@ -72,14 +73,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const int headless = setenv("TAVREN_HEADLESS", "1", 1);
   (void)headless;
   DebugLogEnabled = 0;
-  ResetMemoryLog();
+  // The region buffer a game start takes before the level, once for every run.
+  static const bool buffer = (ResetMemoryLog(), AllocRegionBuffer(), true);
+  (void)buffer;
   // The walk reads through a stream (a memory stream cannot be empty).
   FILE* file = size > 0 ? fmemopen(const_cast<uint8_t*>(data), size, "rb") : std::tmpfile();
   if (file == nullptr) return 0;
   if (ReadLevelFile(file, "Levels\\fuzz.lev")) CheckLoaded();
   std::fclose(file);
   FreeLevelLumpBlocks();
-  for (const MemoryLogEntry& e : MemoryLog) Check(e.block == nullptr);
+  for (const MemoryLogEntry& e : MemoryLog) Check(e.block == nullptr || e.block == RegionBuffer);
   return 0;
 }
 

@@ -1,9 +1,11 @@
 // What the fuzz targets share: a check that stops the run where a fuzzer sees
-// it, and a scratch game folder for readers that read files by name.
+// it, a scratch game folder for readers that read files by name, and a lump
+// reader fed a body from memory.
 #pragma once
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +57,16 @@ inline bool WriteScratchFile(const char* name, const uint8_t* data, size_t size)
   if (file == nullptr) return false;
   const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
   return std::fclose(file) == 0 && written;
+}
+
+// Hands `size` bytes to a lump reader as an open file (a memory stream cannot
+// be empty: an empty body is a temporary file); -1 when no stream opens.
+inline int32_t FeedLump(int32_t (*reader)(FILE*, int32_t), const uint8_t* data, size_t size) {
+  FILE* file = size > 0 ? fmemopen(const_cast<uint8_t*>(data), size, "rb") : std::tmpfile();
+  if (file == nullptr) return -1;
+  const int32_t result = reader(file, static_cast<int32_t>(size));
+  std::fclose(file);
+  return result;
 }
 
 }  // namespace fuzz_support
