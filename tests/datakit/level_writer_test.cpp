@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "datakit/city.h"
 #include "datakit/demo.h"
+#include "datakit/frustum.h"
 #include "datakit/level.h"
 #include "support/testing.h"
 
@@ -177,11 +179,12 @@ TEST(LevelCommand, WritesTheDemosLevelAndTheDemoFolderHoldsItWithItsList) {
   testing_support::ProcessResult result =
       testing_support::RunProgram(testing_support::DatakitBinary(), {"level", file}, testing_support::GameFolder(), {});
   ASSERT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(ReadFileBytes(file), datakit::LevelFileBytes(datakit::MinimalLevel()));
+  EXPECT_EQ(ReadFileBytes(file), datakit::LevelFileBytes(datakit::DemoCityLevel()));
 
   const std::string folder = testing_support::GameFolder() + "/demo";
   ASSERT_TRUE(datakit::WriteDemoFolder(folder));
-  EXPECT_EQ(ReadFileBytes(folder + "/Levels/MIAMI_01.LEV"), datakit::LevelFileBytes(datakit::MinimalLevel()));
+  EXPECT_EQ(ReadFileBytes(folder + "/Levels/MIAMI_01.LEV"), datakit::LevelFileBytes(datakit::DemoCityLevel()));
+  EXPECT_EQ(ReadFileBytes(folder + "/FRUSTRUM.DAT"), datakit::FrustumFileBytes(datakit::ViewConeSpans()));
   EXPECT_EQ(ReadFileBytes(folder + "/Levels/MIAMI.D3D"), datakit::PagePaletteListBytes(datakit::MinimalPagePaletteList()));
 
   result = testing_support::RunProgram(testing_support::DatakitBinary(), {"level"}, testing_support::GameFolder(), {});

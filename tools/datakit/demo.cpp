@@ -3,7 +3,9 @@
 #include <functional>
 #include <system_error>
 
+#include "datakit/city.h"
 #include "datakit/config.h"
+#include "datakit/frustum.h"
 #include "datakit/langtext.h"
 #include "datakit/level.h"
 #include "datakit/sine.h"
@@ -26,7 +28,8 @@ const std::vector<DemoFile>& DemoFiles() {
       {MissionFileName(kDemoLanguage), false,
        [](const std::string& p) { return WriteTextFile(p, DemoMissionLines()); }},
       {"FSIN.DAT", false, [](const std::string& p) { return WriteSineTable(p); }},
-      {kDemoLevelFile, false, [](const std::string& p) { return WriteLevelFile(p, MinimalLevel()); }},
+      {kDemoLevelFile, false, [](const std::string& p) { return WriteLevelFile(p, DemoCityLevel()); }},
+      {"FRUSTRUM.DAT", false, [](const std::string& p) { return WriteFrustumFile(p); }},
       {kDemoPagePaletteList, false,
        [](const std::string& p) { return WritePagePaletteList(p, MinimalPagePaletteList()); }},
   };

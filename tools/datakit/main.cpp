@@ -3,13 +3,14 @@
 //   tavren-datakit demo DIR          the demo game folder
 //   tavren-datakit demo-update DIR   the demo folder's data files that are missing or older than
 //                                    the kit, keeping everything the game wrote there
-//   tavren-datakit level FILE        the demo's level file alone
+//   tavren-datakit level FILE        the demo's level file alone (the demo city)
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "datakit/city.h"
 #include "datakit/demo.h"
 #include "datakit/level.h"
 
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "level") {
-    if (!datakit::WriteLevelFile(target, datakit::MinimalLevel())) {
+    if (!datakit::WriteLevelFile(target, datakit::DemoCityLevel())) {
       std::fprintf(stderr, "tavren-datakit: cannot write %s\n", target.c_str());
       return 1;
     }
