@@ -1,5 +1,8 @@
 #include "camera/camera.h"
 
+#include "core/maths.h"
+#include "engine/screen3d.h"
+
 #include "core/fastmaths.h"
 #include "core/maths.h"
 
@@ -46,8 +49,20 @@ uint8_t TripodZoom = 0;
 // not built yet
 void ResetCamera() {}
 
-// not built yet
-void SetInCarCamera(int32_t slot) { InCarCameraCar = slot; }
+// Until the cameras are built, every camera stands at one pose: above the
+// start, looking along +x down the start road.
+static void SetFixedCameraPose() {
+  CameraPosition = {0.0f, -400.0f, 0.0f, 0.0f};
+  CameraAngles = {0, 3072, 0};
+  FocalLength = 384.0f;
+  BuildCameraMatrix();
+}
 
 // not built yet
-void UpdateCamera(int32_t) {}
+void SetInCarCamera(int32_t slot) {
+  InCarCameraCar = slot;
+  SetFixedCameraPose();
+}
+
+// not built yet
+void UpdateCamera(int32_t) { SetFixedCameraPose(); }

@@ -38,7 +38,8 @@ constexpr int32_t FIRST_FRAME_COUNT = 2504;
 extern int32_t CurrentTexturePage;
 extern int32_t CurrentColorCombine;  // COLOR_COMBINE_ITERATED or COLOR_COMBINE_TEXTURE
 extern uint8_t CurrentBlendMode;     // 0 opaque, 1 darken by alpha, 2 darken by colour, 3 additive
-extern int32_t AlphaTestState;       // 1 alpha test on, 0 off
+// The alpha combine and test last set: ALPHA_STATE_* below (the fonts keep 0x80 for their own).
+extern int32_t AlphaTestState;
 extern int32_t CurrentPalette;       // palette slot last downloaded
 extern int32_t DepthMaskState;       // last value given to SetDepthMask
 
@@ -47,6 +48,11 @@ enum : int32_t {
   COLOR_COMBINE_TEXTURE = 4,   // SCALE_OTHER, LOCAL, ITERATED, TEXTURE
 };
 constexpr int32_t STATE_UNKNOWN = -1;
+enum : int32_t {
+  ALPHA_STATE_DEFAULT = 0,  // combine with a constant alpha, test always passes
+  ALPHA_STATE_BLEND = 1,    // the map's blend pass: texture alpha, test greater
+  ALPHA_STATE_SHADOW = 2,   // the map's shadow pass
+};
 constexpr uint8_t BLEND_MODE_UNKNOWN = 0xFF;
 
 // Sends grColorCombine for COLOR_COMBINE_ITERATED or COLOR_COMBINE_TEXTURE

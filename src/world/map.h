@@ -212,6 +212,10 @@ extern int32_t LitterCounterLevel;  // draw flag 0x0400 with kind 0x0080; reset 
 // Pass 0 (tick): the map cells and the visible-cell mask; 1 (frame and
 // mirror): the texture set, then the visible world cells drawn.
 void DrawMap(int32_t pass);
+// The renderer's clip mode for a sphere test's result (1 inside, 2 across the
+// near plane, 3 across the far plane): 0, 1, and 2 only for a model taller
+// than 199 units (shorter ones are not worth the far clip).
+uint8_t GetMapObjectClipMode(int32_t seen, int32_t boundingHeight);
 // One object now, or one of a deferred list.
 void DrawMapObject(MapObject* object);
 void DrawDeferredMapObject(MapObject* object);

@@ -8,3 +8,6 @@ void InitModelEffects() {}
 
 // not built yet
 void CyclePaletteColours() {}
+
+// not built yet
+void DrawModelEffects(const Model*, MapObject*, int32_t) {}

@@ -493,8 +493,9 @@ void AllocateLevelBuffers() {
 TEST_F(GameStart, GameEndFreesEveryLevelBufferAndTheAllocationLogBalances) {
   Start();
   AllocateLevelBuffers();
-  // and the region buffer and the eight road-map slot buffers game start took, and the model area
-  ASSERT_EQ(LiveBlocks(), 22);
+  // and the region buffer, the eight road-map slot buffers and the mirror's
+  // span set game start took, and the model area
+  ASSERT_EQ(LiveBlocks(), 23);
   SteeringFeedback = 300;
   ReplayMode = REPLAY_NONE;
   TrainingRun = 0;

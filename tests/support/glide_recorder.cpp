@@ -39,6 +39,7 @@ FxBool Control(FxU32 code) {
 // States.
 void DepthBufferMode(GrDepthBufferMode_t mode) { Add("grDepthBufferMode", {D(mode)}); }
 void DepthMask(FxBool mask) { Add("grDepthMask", {D(mask)}); }
+void DepthBiasLevel(FxI16 level) { Add("grDepthBiasLevel", {D(level)}); }
 void DepthBufferFunction(GrCmpFnc_t f) { Add("grDepthBufferFunction", {D(f)}); }
 void CullMode(GrCullMode_t mode) { Add("grCullMode", {D(mode)}); }
 void ClipWindow(FxU32 a, FxU32 b, FxU32 c, FxU32 d) { Add("grClipWindow", {D(a), D(b), D(c), D(d)}); }
@@ -151,6 +152,7 @@ void FillRecorderEntries(GlideCallTable* t) {
   t->grSstControl = Control;
   t->grDepthBufferMode = DepthBufferMode;
   t->grDepthMask = DepthMask;
+  t->grDepthBiasLevel = DepthBiasLevel;
   t->grDepthBufferFunction = DepthBufferFunction;
   t->grCullMode = CullMode;
   t->grClipWindow = ClipWindow;
