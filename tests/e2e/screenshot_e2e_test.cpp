@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -64,24 +65,32 @@ void ExpectShotMatchesTheLog(const std::string& folder, const LoggedShot& shot) 
   EXPECT_EQ(hash, shot.checksum) << shot.name << ": the file holds other pixels than the front buffer read";
 }
 
-TEST(ScreenshotRun, F12InTheDemoWritesTheFrontBufferAsABmp) {
-  const std::string folder = testing_support::MakeSubFolder("demo");
+// Writes the demo folder `name`, runs the headless game in it with the input
+// `script` until the virtual clock reaches `close_after_ms`, and returns the
+// screenshots its log names. The run must end well, without a leak.
+std::vector<LoggedShot> RunDemoWithScript(const char* name, const std::string& script, const char* close_after_ms,
+                                          std::string* folder_out, std::string* err_out = nullptr) {
+  const std::string folder = testing_support::MakeSubFolder(name);
+  *folder_out = folder;
   testing_support::ProcessResult kit = testing_support::RunProgram(testing_support::DatakitBinary(), {"demo", folder},
                                                                    testing_support::GameFolder(), {});
-  ASSERT_EQ(kit.exit_status, 0) << kit.err;
-  // Two presses, well after the third tick, each held for two polls.
-  ASSERT_TRUE(testing_support::WriteFileBytes(folder + "/f12.txt", [] {
-    const std::string script = "10 key down F12\n12 key up F12\n40 key down F12\n41 key up F12\n";
-    return std::vector<uint8_t>(script.begin(), script.end());
-  }()));
+  EXPECT_EQ(kit.exit_status, 0) << kit.err;
+  EXPECT_TRUE(testing_support::WriteFileBytes(folder + "/f12.txt", std::vector<uint8_t>(script.begin(), script.end())));
   testing_support::ProcessResult run = testing_support::RunProgram(
       testing_support::GameBinary(), {}, folder,
-      {"TAVREN_HEADLESS=1", "TAVREN_INPUT=f12.txt", "TAVREN_CLOSE_AFTER_MS=5000"});
+      {"TAVREN_HEADLESS=1", "TAVREN_INPUT=f12.txt", std::string("TAVREN_CLOSE_AFTER_MS=") + close_after_ms});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err.find("MEMORY FAULT"), std::string::npos) << run.err;
-
+  if (err_out != nullptr) *err_out = run.err;
   std::vector<uint8_t> log_bytes = ReadFileBytes(folder + "/debug.log");
-  const std::vector<LoggedShot> shots = LoggedScreenshots(std::string(log_bytes.begin(), log_bytes.end()));
+  return LoggedScreenshots(std::string(log_bytes.begin(), log_bytes.end()));
+}
+
+TEST(ScreenshotRun, F12InTheDemoWritesTheFrontBufferAsABmp) {
+  std::string folder;
+  // Two presses, well after the third tick, each held for two polls.
+  const std::vector<LoggedShot> shots =
+      RunDemoWithScript("demo", "10 key down F12\n12 key up F12\n40 key down F12\n41 key up F12\n", "5000", &folder);
   ASSERT_EQ(shots.size(), 2u);
   EXPECT_EQ(shots[0].name, "PIC_0001.BMP");
   EXPECT_EQ(shots[1].name, "PIC_0002.BMP");
@@ -92,6 +101,36 @@ TEST(ScreenshotRun, F12InTheDemoWritesTheFrontBufferAsABmp) {
     ExpectShotMatchesTheLog(folder, shot);
   }
   EXPECT_FALSE(testing_support::FileExists(folder + "/PIC_0003.BMP"));
+}
+
+// The demo city from the start: F12 from the second tick on (the game keys
+// are read from then) writes a picture of the city as the first frames show
+// it: sky in the top band, the kit's building colours beside the road.
+TEST(ScreenshotRun, TheDemoCityShowsSkyAboveItsBuildingsAndTheRoad) {
+  std::string folder, err;
+  const std::vector<LoggedShot> shots = RunDemoWithScript("city", "3 key down F12\n5 key up F12\n", "2000", &folder, &err);
+  EXPECT_EQ(err.find("ERROR IN _LEVEL_ DATA"), std::string::npos) << err;
+  ASSERT_EQ(shots.size(), 1u);
+  ExpectShotMatchesTheLog(folder, shots[0]);
+  const std::vector<uint8_t> f = ReadFileBytes(folder + "/" + shots[0].name);
+  const uint32_t w = static_cast<uint32_t>(shots[0].width), h = static_cast<uint32_t>(shots[0].height);
+  const uint32_t row = (w * 3 + 3) & ~3u;
+  // The file's rows run bottom up, blue, green, red.
+  auto pixel = [&](uint32_t x, uint32_t y, int c) { return f[54 + (h - 1 - y) * row + x * 3 + (2 - c)]; };
+  int brick = 0, road = 0, sky = 0;
+  // The middle of the top band looks down the road at the sky.
+  for (uint32_t y = 0; y < h / 12; ++y)
+    for (uint32_t x = w * 3 / 8; x < w * 5 / 8; ++x)
+      sky += pixel(x, y, 2) > pixel(x, y, 0) + 40 && pixel(x, y, 2) > pixel(x, y, 1);
+  EXPECT_GT(sky, static_cast<int>(w / 4 * (h / 12) * 9 / 10)) << "no sky in the top band";
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      const int r = pixel(x, y, 0), g = pixel(x, y, 1), b = pixel(x, y, 2);
+      brick += r > 90 && r > 2 * g && r > 2 * b;
+      road += y > h * 2 / 3 && r > 20 && r < 90 && std::abs(r - b) < 16 && std::abs(r - g) < 16;
+    }
+  EXPECT_GT(brick, 2000) << "no building of the kit's brick colour";
+  EXPECT_GT(road, 5000) << "no road below the horizon";
 }
 
 }  // namespace
