@@ -11,6 +11,8 @@ extern FloatMatrix CarRenderMatrices[CAR_SLOT_COUNT];
 
 // 1 once the player's car has sunk in deep water; starts the sink countdown.
 extern int32_t CarSinking;
+// Splashes the sinking player's car makes before it is gone.
+extern int32_t SinkSplashCount;
 
 // Draws one car and queues its lights; traffic record index or -1.
 void DrawCar(int32_t slot, int32_t trafficIndex);

@@ -11,3 +11,6 @@ void DrawInterview() {}
 
 // not built yet
 void AnimateInterviewTicks() {}
+
+// not built yet
+void UpdateInterview(uint32_t) {}

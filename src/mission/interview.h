@@ -11,3 +11,5 @@ void InitInterview();
 void DrawInterview();
 // Per tick: the test's clipboard ticks.
 void AnimateInterviewTicks();
+// Per tick from the car controls in the car-park test and in training.
+void UpdateInterview(uint32_t controlBits);

@@ -17,6 +17,7 @@ char MissionLevelName[MISSION_LEVEL_NAME_SIZE] = {};
 int32_t MissionMessageNumbers[2] = {-1, -1};
 MissionTimer* MissionTimers = nullptr;
 int32_t CHASEHQMODE = 0, DO_PUPPY_DOG_COP = 0, COPS_BATTERPLAYER = 0, DAMAGESCALE = 100;
+int32_t DODGY_SPEED_FACTOR = 4096, DODGY_BRAKE_FACTOR = 4096;
 int32_t NEXTSCRIPT = 0, DEMOSCRIPT = 0, TRYITSCRIPT = 0;
 
 // not built yet

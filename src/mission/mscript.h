@@ -15,6 +15,8 @@ constexpr int32_t MISSION_FAILED = 4080;
 constexpr int32_t MISSION_PASSED = 0x8000;
 // MissionFailReason: the sink countdown ran out.
 constexpr int32_t MISSION_FAIL_SUNK = 5;
+// MissionFailReason: the player's car lay overturned too long.
+constexpr int32_t MISSION_FAIL_OVERTURNED = 2;
 
 // A 64-byte player start record; bytes 28 to 52 hold the six damage zones and
 // the damage total.
@@ -45,6 +47,8 @@ extern MissionTimer* MissionTimers;       // the mission's clocks (the first is 
 
 // Mission-script variables that game start resets or keeps.
 extern int32_t CHASEHQMODE, DO_PUPPY_DOG_COP, COPS_BATTERPLAYER, DAMAGESCALE;
+// The player's speed and brake scales (4096 = 1.0); a zero would stop the car accelerating.
+extern int32_t DODGY_SPEED_FACTOR, DODGY_BRAKE_FACTOR;
 extern int32_t NEXTSCRIPT, DEMOSCRIPT, TRYITSCRIPT;
 
 // Resets the mission state and compiles "Scripts\Missions\Mission%d.dms".

@@ -6,6 +6,8 @@
 extern int32_t HelicopterActive;
 extern int32_t BombBoxActive;
 extern int32_t ExplosionActive;
+extern float ExplosionPoint[3];      // where the explosion went off
+extern int32_t ExplosionWreckFlag;   // set for the explosion's first tick: the cars near it are wrecked
 
 // Level start: explosion, bomb-box and helicopter state.
 void InitSetPieces();

@@ -11,3 +11,6 @@ void FreeGameSounds() {}
 
 // not built yet
 int32_t IsSpeechBusy() { return 0; }
+
+// not built yet
+void UpdateInCarSpeech(uint32_t) {}

@@ -11,3 +11,5 @@ void UpdateGameSounds();
 void FreeGameSounds();
 // 1 while speech plays or is queued.
 int32_t IsSpeechBusy();
+// Per tick from the car controls: the in-car remarks of the mission's speech mode.
+void UpdateInCarSpeech(uint32_t controlBits);

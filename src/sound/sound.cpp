@@ -50,3 +50,15 @@ void SetSoundOutputFormat(int32_t, int32_t) {}
 
 // not built yet
 void SetSpeakerConfig(int32_t) {}
+
+// not built yet
+int32_t PlaySample(int32_t, int32_t, int32_t, int32_t, int32_t) { return -1; }
+
+// not built yet
+void SetChannelVolume(int32_t, int32_t) {}
+
+// not built yet
+void SetChannelFrequency(int32_t, int32_t) {}
+
+// not built yet
+void SetChannelPosition(int32_t, int32_t, int32_t, int32_t) {}

@@ -38,3 +38,11 @@ void RestoreSoundVolume();
 void SetSoundMasterVolume(float volume);
 void SetSoundOutputFormat(int32_t bits, int32_t rate);
 void SetSpeakerConfig(int32_t type);
+// Starts a sample (a sample number, or a bank in the top bits with an index
+// in the low byte) on a channel (-1 any) at a world position; the channel, or -1.
+int32_t PlaySample(int32_t sample, int32_t channel, int32_t x, int32_t y, int32_t z);
+// A channel's volume (-10000..0; 0x7fff the sample's own), frequency in Hz (-1
+// the sample's own) and position.
+void SetChannelVolume(int32_t channel, int32_t volume);
+void SetChannelFrequency(int32_t channel, int32_t frequency);
+void SetChannelPosition(int32_t channel, int32_t x, int32_t y, int32_t z);

@@ -17,3 +17,6 @@ void InitMotionCapture() {}
 
 // not built yet
 void FreeMotionCapture() {}
+
+// not built yet
+void ScarePedsNearCar(const CarState*) {}

@@ -22,3 +22,6 @@ void CheckPlayerFelonies(FelonyTable*) {}
 
 // not built yet
 void ScarePedsNearPursuers() {}
+
+// not built yet
+void MarkPursuerWrecked(int32_t) {}

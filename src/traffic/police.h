@@ -23,3 +23,5 @@ void UpdatePolice();
 void CheckPlayerFelonies(FelonyTable* felonies);
 // Per tick: police sirens scatter pedestrians.
 void ScarePedsNearPursuers();
+// Takes a pursuer out of the chase for good (its car was wrecked).
+void MarkPursuerWrecked(int32_t pursuer);

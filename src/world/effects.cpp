@@ -26,3 +26,9 @@ void DrawSunAndLensFlare() {}
 
 // not built yet
 void AssignLampFlareSlots() {}
+
+// not built yet
+void SpawnDebris(const int32_t*, const int32_t*, int32_t, int32_t, int32_t) {}
+
+// not built yet
+void SpawnSparks(const int32_t*, const int32_t*, int32_t, int32_t) {}
