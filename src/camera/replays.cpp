@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
+#include "car/cars.h"
+#include "car/controls.h"
 #include "platform/files/paths.h"
+#include "shell/input.h"
 
 // not built yet
 uint8_t ReplayMode = REPLAY_NONE;
@@ -40,8 +43,12 @@ void LoadChaseReplay() {}
 // not built yet
 void StartReplayRecording() {}
 
+// Until runs are recorded, the live controls drive the player's car.
 // not built yet
-void UpdateReplay() {}
+void UpdateReplay() {
+  ApplyCarControls(0, ControlBits);
+  AddCarToPhysicsList(&Cars[0], 1);
+}
 
 // not built yet
 void FinishReplay() {}

@@ -336,7 +336,7 @@ static void PrintDebugLines() {
       PrintDebugText(line);
     }
   }
-  if (CruiseControlActive) PrintDebugText("\nCruise control active.\n");
+  if (CruiseSpeed) PrintDebugText("\nCruise control active.\n");
 }
 
 static void DrawScene() {

@@ -74,7 +74,6 @@ int32_t LastGameExitAction = 0;
 int32_t DemoPlaying = 0;
 int32_t TrainingRun = 0;
 int32_t LevelLoading = 0;
-int32_t RoadWetness = 0;
 Model* HubcapModel = nullptr;
 Model* CleanWheelModel = nullptr;
 Model* FastWheelModel = nullptr;
@@ -86,7 +85,6 @@ static int32_t g_level_loaded = 0;
 
 static constexpr int32_t CITY_CAR_PARK = 4;
 static constexpr int32_t CITY_TRAINING = 5;
-static constexpr int32_t CHASE_LEADER_SLOT = 65;
 static constexpr int32_t CHASE_PEDESTRIAN_COUNT = 16;
 static constexpr int32_t CD_TRACK_FIRST_CITY = 4;  // the music of city n is track n + 4
 static constexpr int32_t DAMAGE_ZONES = 6;
@@ -439,7 +437,7 @@ int32_t StartGame() {
   ClearFrameListCounters();
 
   if (ReplayMode == REPLAY_PLAYBACK) TRACE_CALL(LoadReplayPads());
-  RoadWetness = RainActive || SnowActive ? ROAD_WETNESS_WET : 0;
+  WetRoadGripLoss = RainActive || SnowActive ? WET_ROAD_GRIP_LOSS : 0;
   if (ChaseRecording || ChasePlayback) PedestrianCount = CHASE_PEDESTRIAN_COUNT;
   TRACE_CALL(InitPedestrians());
   if (DirectorMode == DIRECTOR_MODE_GAME) TRACE_CALL(StartMissionFlyBy());

@@ -11,13 +11,11 @@ extern int32_t LastGameExitAction;  // the previous game's exit action: 0 fresh,
 extern int32_t DemoPlaying;         // a built-in demo runs
 extern int32_t TrainingRun;         // no traffic, police, felonies or traffic lights
 extern int32_t LevelLoading;        // 1 while StartGame loads: the viewport covers the whole screen
-extern int32_t RoadWetness;         // 10000 while it rains or snows
 extern Model* HubcapModel;
 extern Model* CleanWheelModel;
 extern Model* FastWheelModel;
 extern Model* DamagedWheelModel;
 
-constexpr int32_t ROAD_WETNESS_WET = 10000;
 constexpr int32_t CITY_COUNT = 7;
 // The loading bar of the motel level expects this many bytes.
 constexpr int32_t MOTEL_LOADING_BAR_TOTAL = 14714179;

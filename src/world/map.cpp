@@ -61,7 +61,6 @@ static constexpr float CELL_SCALE = 1.0f / static_cast<float>(MAP_CELL_SIZE);  /
 static constexpr int32_t NEIGHBOUR_EDGE_CELLS = 20;
 static constexpr int32_t VISIBILITY_TABLE = 16;  // 16 unread bytes, then the region offsets
 static constexpr uint32_t VISIBILITY_OFFSET_MASK = 0x3FFFFFFF;
-static constexpr int32_t CHASE_LEADER_SLOT = 65;
 static constexpr int32_t TRAINING_MODE_OWN_CAR = 2;
 
 static int32_t ReadInt32At(const uint8_t* at) { return static_cast<int32_t>(GetLittleEndian32(at)); }

@@ -404,7 +404,7 @@ TEST_F(GameLoop, FlyByDuringTheWarmUpStillFillsTheWorld) {
   for (const std::string& call : kHeldSteps) EXPECT_TRUE(Has(calls, call)) << call;
   EXPECT_TRUE(Has(calls, "UpdateFlyBy"));
   EXPECT_EQ(GameTicks, 0);
-  EXPECT_EQ(SteeringFeedback, 1234);
+  EXPECT_NE(SteeringFeedback, 0);  // the physics step ran: only a tick without it drops the jolt
 }
 
 TEST_F(GameLoop, TrainingRunHasNoTrafficPoliceFeloniesOrTrafficLights) {

@@ -148,7 +148,7 @@ TEST_F(GameStart, AFreshMissionInCity0RunsEveryStepInOrder) {
   EXPECT_EQ(ReplayMode, REPLAY_RECORDING);
   EXPECT_EQ(CameraTargetCar, 0);
   EXPECT_EQ(ShinePassMode, 0);
-  EXPECT_EQ(RoadWetness, 0);
+  EXPECT_EQ(WetRoadGripLoss, 0);
   EXPECT_EQ(NightActive, 0);
   EXPECT_EQ(SinkCountdown, SINK_COUNTDOWN_TICKS);
   EXPECT_EQ(ControlBits, CONTROL_HANDBRAKE);
@@ -336,9 +336,9 @@ TEST_F(GameStart, RainWinsOverSnowAndWetsTheRoad) {
     int32_t wetness, snow_after;
   };
   const Case cases[] = {
-      {1, 1, 1, 0, 1, ROAD_WETNESS_WET, 0},
-      {1, 0, 1, 0, 1, ROAD_WETNESS_WET, 0},
-      {0, 1, 0, 1, 0, ROAD_WETNESS_WET, 1},
+      {1, 1, 1, 0, 1, WET_ROAD_GRIP_LOSS, 0},
+      {1, 0, 1, 0, 1, WET_ROAD_GRIP_LOSS, 0},
+      {0, 1, 0, 1, 0, WET_ROAD_GRIP_LOSS, 1},
       {0, 0, 0, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -348,7 +348,7 @@ TEST_F(GameStart, RainWinsOverSnowAndWetsTheRoad) {
     EXPECT_EQ(Count(calls, "InitRain"), c.rain_inits);
     EXPECT_EQ(Count(calls, "InitSnow"), c.snow_inits);
     EXPECT_EQ(Count(calls, "SetSkyModelColours"), c.sky_colours);
-    EXPECT_EQ(RoadWetness, c.wetness);
+    EXPECT_EQ(WetRoadGripLoss, c.wetness);
     EXPECT_EQ(SnowActive, c.snow_after);
     if (c.rain || c.snow) {
       EXPECT_EQ(CurrentWeatherPool, &MainWeatherPool);
@@ -425,12 +425,13 @@ int32_t g_script_damage = 0, g_script_reuse = 0;
 
 TEST_F(GameStart, TheCarStartsWithTheScriptsDamageOrTheDamageTheLastMissionLeft) {
   const DamageCase cases[] = {
-      {600, 0, 0, 110, 660, false},  // a sixth to each zone, six sixths to the total
-      {7, 0, 0, 11, 66, false},
-      {600, 1, 0, 110, 660, false},  // the script's damage wins over the kept position
+      // The start position clears the damage the car had; then:
+      {600, 0, 0, 100, 600, false},  // a sixth to each zone, six sixths to the total
+      {7, 0, 0, 1, 6, false},
+      {600, 1, 0, 100, 600, false},  // the script's damage wins over the kept position
       {0, 1, 0, 200, 1200, true},    // a fresh game takes MNext as its start
       {0, 1, 4, 300, 1800, false},   // a replay keeps MStart
-      {0, 0, 0, 10, 60, false},
+      {0, 0, 0, 0, 0, false},
   };
   MissionKeywordsAtLoad = [] {
     ScriptPlayerCarDamage = g_script_damage;
