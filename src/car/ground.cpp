@@ -5,6 +5,8 @@
 
 #include "car/cars.h"
 #include "core/maths.h"
+#include "engine/modelprep.h"
+#include "world/models.h"
 #include "world/roadmap.h"
 
 int32_t BumpySurfaceHit = 0;
@@ -28,12 +30,22 @@ struct GroundPolygon {
 static_assert(sizeof(GroundPolygon) == GROUND_POLYGON_SIZE);
 static_assert(std::endian::native == std::endian::little, "the records are read in place");
 
-// Until the level's models are read no surface is water or cobbles.
-// not built yet
-int32_t IsWaterSurface(int32_t) { return 0; }
+// The level model of a surface index; a region without a surface map reads
+// index 1023, which few levels have a model for.
+static const Model* GetSurfaceModel(int32_t index) {
+  if (ModelTable == nullptr || index < 0 || index >= ModelCount || index >= MODEL_TABLE_SIZE) return nullptr;
+  return ModelTable[index];
+}
 
-// not built yet
-int32_t IsBumpySurface(int32_t) { return 0; }
+int32_t IsWaterSurface(int32_t surfaceIndex) {
+  const Model* model = GetSurfaceModel(surfaceIndex);
+  return model != nullptr && (model->shapeFlags & MODEL_WATER) ? 1 : 0;
+}
+
+int32_t IsBumpySurface(int32_t surfaceIndex) {
+  const Model* model = GetSurfaceModel(surfaceIndex);
+  return model != nullptr && (model->kindFlags & MODEL_BUMPY) ? 1 : 0;
+}
 
 static int32_t PolygonCount(const uint8_t* record) {
   uint16_t n;

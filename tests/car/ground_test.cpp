@@ -5,6 +5,8 @@
 
 #include "car/car_testing.h"
 #include "car/ground.h"
+#include "engine/modelprep.h"
+#include "world/models.h"
 
 namespace {
 
@@ -36,6 +38,32 @@ TEST_F(CarTest, OutsideTheMapTheGroundIsFlatAtZeroWithFullGrip) {
   EXPECT_EQ(GetGroundHeight(odd), 0);
   ResetGroundHeightCache();
   EXPECT_EQ(GetGroundHeightCached(odd), 0.0f);
+}
+
+// Water and cobbles are the flags of the level model whose index is the
+// surface index; an index past the level's models (a region without a
+// surface map reads 1023) or a missing model is plain ground.
+TEST(SurfaceKinds, ComeFromTheSurfacesLevelModel) {
+  Model water = {}, cobbles = {}, both = {};
+  water.shapeFlags = MODEL_WATER;
+  water.kindFlags = MODEL_BUMPY >> 1;
+  cobbles.kindFlags = MODEL_BUMPY;
+  cobbles.shapeFlags = MODEL_WATER >> 1;
+  both.shapeFlags = MODEL_WATER;
+  both.kindFlags = MODEL_BUMPY;
+  Model* table[5] = {&water, &cobbles, nullptr, &both, &water};
+  ModelTable = table;
+  ModelCount = 4;
+  const struct {
+    int32_t index, water, bumpy;
+  } cases[] = {{0, 1, 0}, {1, 0, 1}, {2, 0, 0}, {3, 1, 1}, {4, 0, 0}, {1023, 0, 0}, {-1, 0, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsWaterSurface(c.index), c.water) << c.index;
+    EXPECT_EQ(IsBumpySurface(c.index), c.bumpy) << c.index;
+  }
+  ModelTable = nullptr;
+  EXPECT_EQ(IsWaterSurface(0), 0);
+  ModelCount = 0;
 }
 
 }  // namespace
