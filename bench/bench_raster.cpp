@@ -325,6 +325,7 @@ struct Ours {
                               D3DDP_DONOTUPDATEEXTENTS | D3DDP_DONOTLIGHT);
       }
     }
+    DDTestFinishDrawing();  // the frame is drawn when it is shown
   }
 
   uint32_t Rgb(int x, int y) const {

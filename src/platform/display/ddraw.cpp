@@ -619,6 +619,7 @@ uint32_t DDSurface::AddRef() { return ++refs; }
 
 uint32_t DDSurface::Release() {
   if (--refs > 0) return refs;
+  RasterFinishSurface(this);
   for (DDSurface*& back : chain) ReleaseHeld(back);
   ReleaseHeld(depth);
   ReleaseHeld(clipper);
@@ -656,6 +657,7 @@ HRESULT DDSurface::Lock(RECT* rect, DDSURFACEDESC2* desc, uint32_t, void*) {
   if (locked) return DDERR_SURFACEBUSY;
   RECT r = rect != nullptr ? *rect : WholeSurface(this);
   if (!InsideSurface(r, this)) return DDERR_INVALIDRECT;
+  RasterFinishSurface(this);  // whoever locks reads or writes the picture
   locked = 1;
   ++version;  // whoever locks may write
   Describe(*this, desc);
@@ -701,6 +703,7 @@ HRESULT DDSurface::GetAttachedSurface(DDSCAPS2* wanted, IDirectDrawSurface4** ou
 HRESULT DDSurface::AddAttachedSurface(DDSurface* surface) {
   if (CallFails(DD_CALL_ADD_ATTACHED_SURFACE)) return DDERR_GENERIC;
   if (surface == nullptr || surface == this) return DDERR_INVALIDPARAMS;
+  RasterFinishSurface(this);
   if ((surface->caps & DDSCAPS_ZBUFFER) == 0 || (caps & DDSCAPS_ZBUFFER) != 0 || depth != nullptr ||
       surface->width != width || surface->height != height)
     return DDERR_CANNOTATTACHSURFACE;
@@ -720,6 +723,8 @@ HRESULT DDSurface::Blt(RECT* dst, DDSurface* src, RECT* src_rect, uint32_t flags
   if (visible && ClipperWindowRect(this, &window)) visible = Intersect(&clipped, window);
   LayerState& s = Layer();
 
+  RasterFinishSurface(this);
+  RasterFinishSurface(src);
   ++version;
   if (flags & DDBLT_COLORFILL) {
     if (fx == nullptr) return DDERR_INVALIDPARAMS;
@@ -769,6 +774,8 @@ HRESULT DDSurface::Flip(DDSurface*, uint32_t) {
   }
   if (any_lost) return DDERR_SURFACELOST;
   if (any_locked) return DDERR_SURFACEBUSY;
+  RasterFinishSurface(this);
+  for (DDSurface* b : chain) RasterFinishSurface(b);
   // The memory moves, the objects stay: the front buffer shows what the first
   // back buffer held, and the last back buffer gets the old front.
   std::vector<uint8_t> old_front = std::move(memory);
@@ -803,6 +810,8 @@ HRESULT DDSurface::Restore() {
   ++s.stats.restores;
   if (!lost) return DD_OK;
   if (s.restore_result != DD_OK) return s.restore_result;
+  RasterFinishSurface(this);
+  for (DDSurface* b : chain) RasterFinishSurface(b);
   lost = 0;
   for (DDSurface* b : chain) b->lost = 0;  // a flip chain comes back whole
   return DD_OK;
@@ -926,6 +935,7 @@ HRESULT DDDirect3D::CreateDevice(REFIID device, DDSurface* target, IDirect3DDevi
   uint32_t* s1 = dev->stage_state[1];
   s1[D3DTSS_COLOROP] = D3DTOP_DISABLE;
   s1[D3DTSS_ALPHAOP] = D3DTOP_DISABLE;
+  RasterOpenDevice(dev);
   *out = dev;
   return DD_OK;
 }
@@ -945,6 +955,7 @@ uint32_t DDDevice::AddRef() { return ++refs; }
 
 uint32_t DDDevice::Release() {
   if (--refs > 0) return refs;
+  RasterCloseDevice(this);
   for (DDTexture*& t : textures) ReleaseHeld(t);
   for (DDViewport*& v : viewports) {
     if (v->device == this) v->device = nullptr;
@@ -1051,7 +1062,7 @@ HRESULT DDDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t fvf, void* verti
   ++stats.draw_primitive_calls;
   if (type == D3DPT_TRIANGLELIST) stats.triangles += count / 3;
   else stats.lines += count / 2;
-  stats.pixels += RasterDraw(this, type, static_cast<const D3DTLVERTEX*>(vertices), count);
+  RasterDraw(this, type, static_cast<const D3DTLVERTEX*>(vertices), count);
   ++target->version;
   if (target->depth != nullptr) ++target->depth->version;
   return D3D_OK;
@@ -1090,6 +1101,8 @@ HRESULT DDViewport::Clear2(uint32_t count, D3DRECT* rects, uint32_t flags, uint3
   if ((flags & D3DCLEAR_ZBUFFER) && depth == nullptr) return D3DERR_INVALIDCALL;
   if (target->lost || (depth != nullptr && depth->lost)) return DDERR_SURFACELOST;
   ++Layer().stats.clears;
+  RasterFinishSurface(target);
+  RasterFinishSurface(depth);
   RECT area{};
   if (!DDViewportArea(this, target, &area)) return D3D_OK;
   const uint32_t pixel = ArgbToPixel(colour, target->format);
@@ -1160,8 +1173,15 @@ void DDShowWindowMaximised(WindowHandle window) { ShowPlatformWindow(window, SW_
 
 // --- what tests see ---------------------------------------------------------------------------------
 
-DDStats& DDGetStats() { return Layer().stats; }
+DDStats& DDGetStats() {
+  // The pixels of queued draws count once they are drawn.
+  RasterFinishAll();
+  Layer().stats.pixels += RasterTakeWrittenPixels();
+  return Layer().stats;
+}
 void DDResetStats() {
+  RasterFinishAll();
+  RasterTakeWrittenPixels();
   LayerState& s = Layer();
   s.stats = DDStats{};
   for (int32_t& c : s.calls) c = 0;
@@ -1240,6 +1260,7 @@ void DDTestClearFailures() {
 int32_t DDTestCallCount(DDCall call) { return call >= 0 && call < DD_CALL_COUNT ? Layer().calls[call] : 0; }
 
 void DDTestLoseSurfaces(uint32_t caps_mask, HRESULT restore_result) {
+  RasterFinishAll();  // what was drawn before the loss is drawn
   LayerState& s = Layer();
   s.restore_result = restore_result;
   for (DDSurface* surface : s.surfaces)
@@ -1249,6 +1270,7 @@ void DDTestLoseSurfaces(uint32_t caps_mask, HRESULT restore_result) {
 void DDTestSetPitchPadding(int32_t bytes) { Layer().pitch_padding = std::clamp(bytes, 0, 4096); }
 
 void DDTestSetDither(int32_t enabled) { RasterSetDither(enabled); }
+void DDTestFinishDrawing() { RasterFinishAll(); }
 void DDTestSetSmallTriangleLanes(int32_t enabled) { RasterSetLaneLists(enabled); }
 
 // --- the interfaces: each call goes to the object behind it ------------------------------

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/display/ddraw.h"
@@ -20,6 +21,7 @@ struct DDDirect3D;
 struct DDDevice;
 struct DDViewport;
 struct DDTexture;
+struct RasterFrame;  // the rasterizer's queue of a device (raster/raster.cpp)
 
 struct DDDirectDraw final : IDirectDraw4 {
   // The calls of the interface, as ddraw.h gives them.
@@ -68,7 +70,8 @@ struct DDSurface final : IDirectDrawSurface4 {
   DDPIXELFORMAT format{};
   std::vector<uint8_t> memory;          // rows `pitch` bytes apart (depth: floats), then kRasterSlack spare bytes
   uint32_t version = 0;                 // bumped whenever the memory may have changed
-  std::vector<uint32_t> raster_texels;  // the rasterizer's converted copy of a texture
+  // The rasterizer's converted copy of a texture, shared with the queued draws that read it.
+  std::shared_ptr<std::vector<uint32_t>> raster_texels;
   uint32_t raster_version = 0;          // `version` (+1) the copy was made from; 0: none
   const DDPalette* raster_palette = nullptr;
   uint32_t raster_palette_version = 0;
@@ -79,6 +82,7 @@ struct DDSurface final : IDirectDrawSurface4 {
   DDTexture* texture = nullptr;  // its texture interface once asked for (weak)
   int32_t lost = 0;
   int32_t locked = 0;
+  DDDevice* raster_device = nullptr;  // the device with draws queued on this surface, if any
 };
 
 struct DDClipper final : IDirectDrawClipper {
@@ -147,6 +151,7 @@ struct DDDevice final : IDirect3DDevice3 {
   uint32_t render_state[D3D_RENDER_STATE_COUNT] = {};
   uint32_t stage_state[D3D_STAGE_COUNT][D3D_STAGE_STATE_COUNT] = {};
   int32_t in_scene = 0;
+  RasterFrame* raster = nullptr;  // its queue and workers (owned by the rasterizer)
 };
 
 struct DDViewport final : IDirect3DViewport3 {

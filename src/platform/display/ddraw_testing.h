@@ -134,3 +134,6 @@ void DDTestSetDither(int32_t enabled);
 // list; 0: row by row like the others. Both give the same pixels, up to the
 // last bit of an interpolated colour or depth; tests run both.
 void DDTestSetSmallTriangleLanes(int32_t enabled);
+// Draws every device's queued triangles now, for tests that read a surface's
+// memory straight from its object instead of through Lock.
+void DDTestFinishDrawing();

@@ -1,7 +1,9 @@
-// The rasterizer's set-up: the device's states turned into a shader and its
-// constants, textures into the samplers' form, vertices checked, triangles
-// into exact fixed-point edges and attribute planes, far-out triangles clipped,
-// and lines stepped pixel by pixel.
+// The rasterizer's set-up and its frame: the device's states turned into a
+// shader and its constants, textures into the samplers' form, each draw's
+// vertices copied into the frame; at a flush, vertices checked, far-out
+// triangles clipped, each primitive binned to the tiles it reaches, and the
+// tiles drawn (triangles into exact fixed-point edges and attribute planes,
+// lines stepped pixel by pixel), each tile's primitives in submission order.
 //
 // Conventions: pixel centres at integer coordinates; vertices snapped to
 // 1/256 pixel; a pixel is drawn when its centre lies inside the triangle, or on
@@ -10,14 +12,22 @@
 #include "platform/raster/raster.h"
 
 #include <algorithm>
-#include <cfenv>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <thread>
+#include <vector>
 
 #include <emmintrin.h>
 
 #include "platform/display/ddraw_objects.h"
 #include "platform/raster/raster_internal.h"
+#include "platform/raster/raster_pool.h"
+#include "platform/raster/raster_testing.h"
 
 namespace {
 
@@ -25,6 +35,25 @@ using namespace raster;
 
 int32_t DitherAllowed = 1;
 int32_t LaneListsAllowed = 1;
+int32_t ThreadsWanted = 0;      // 0: from TAVREN_RASTER_THREADS or the machine
+int32_t TileSizeWanted = 0;     // 0: the default
+int32_t InstructionSetWanted = -1;  // -1: the best the processor has
+int32_t BinningFailuresPlanted = -1;
+void (*LogSink)(const char*) = nullptr;
+
+constexpr int32_t kDefaultTileSize = 64;
+constexpr int32_t kMaxThreads = 16;
+// Primitives binned as one piece of work; a frame's pieces are binned in parallel.
+constexpr uint32_t kChunkPrimitives = 512;
+// A frame holding this many vertices is drawn before it takes more.
+constexpr size_t kMaxQueuedVertices = size_t{1} << 20;
+// Round to nearest, every exception masked, no flush to zero: how the rasterizer computes.
+constexpr uint32_t kRasterCsr = 0x1F80;
+
+void Log(const char* line) {
+  std::fprintf(stderr, "%s\n", line);
+  if (LogSink != nullptr) LogSink(line);
+}
 
 // Snapped positions stay within this many pixels of the origin; beyond it a
 // triangle is clipped first, so the edge arithmetic fits in 64 bits.
@@ -38,21 +67,16 @@ struct Vertex {
   alignas(16) float a[PLANE_COUNT];
 };
 
-// One draw's fixed part.
+// One draw's fixed part, kept with the frame until its tiles are drawn.
 struct Draw {
   State state;
   Shader magnify, minify;  // the same shader unless the two filters differ
   int32_t filters_differ;
   uint32_t cull;
+  // The texture's converted texels, held so that a later change of the
+  // texture makes a new copy instead of changing this one under a queued triangle.
+  std::shared_ptr<const std::vector<uint32_t>> texels;
 };
-
-int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
-  int64_t q = a / b;
-  if (a % b != 0 && a < 0) --q;
-  return q;
-}
-
-int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
 // An already scaled 16.16 value, rounded, clamped far inside the 32-bit range.
 int32_t ToFixed(double v) {
@@ -111,9 +135,14 @@ int PrepareTexture(DDSurface* s, Texture* out) {
   const uint32_t palette_version = palette != nullptr ? palette->version : 0;
   const size_t stride = static_cast<size_t>(w) + 1;
   if (s->raster_version != s->version + 1 || s->raster_palette != palette ||
-      s->raster_palette_version != palette_version || s->raster_texels.size() != stride * (h + 1)) {
-    s->raster_texels.resize(stride * (h + 1));
-    uint32_t* out_row = s->raster_texels.data();
+      s->raster_palette_version != palette_version || s->raster_texels == nullptr ||
+      s->raster_texels->size() != stride * (h + 1)) {
+    // A copy a queued draw still reads stays as it is; this one is new.
+    if (s->raster_texels == nullptr || s->raster_texels.use_count() > 1)
+      s->raster_texels = std::make_shared<std::vector<uint32_t>>();
+    std::vector<uint32_t>& texels = *s->raster_texels;
+    texels.resize(stride * (h + 1));
+    uint32_t* out_row = texels.data();
     for (int32_t y = 0; y < h; ++y, out_row += stride) {
       const uint8_t* in = s->memory.data() + static_cast<size_t>(y) * static_cast<size_t>(s->pitch);
       for (int32_t x = 0; x < w; ++x) {
@@ -128,12 +157,12 @@ int PrepareTexture(DDSurface* s, Texture* out) {
       }
       out_row[w] = out_row[0];
     }
-    std::memcpy(out_row, s->raster_texels.data(), stride * sizeof(uint32_t));
+    std::memcpy(out_row, texels.data(), stride * sizeof(uint32_t));
     s->raster_version = s->version + 1;
     s->raster_palette = palette;
     s->raster_palette_version = palette_version;
   }
-  out->texels = s->raster_texels.data();
+  out->texels = s->raster_texels->data();
   out->width = w;
   out->height = h;
   int32_t log2 = 0;
@@ -143,6 +172,12 @@ int PrepareTexture(DDSurface* s, Texture* out) {
 }
 
 // --- states ----------------------------------------------------------------------------
+
+InstructionSet ChosenInstructionSet() {
+  static const bool has_avx2 = __builtin_cpu_supports("avx2") != 0;
+  if (InstructionSetWanted == ISA_SSE2 || !has_avx2) return ISA_SSE2;
+  return ISA_AVX2;
+}
 
 bool KnownCompare(uint32_t func) { return func >= D3DCMP_NEVER && func <= D3DCMP_ALWAYS; }
 
@@ -251,6 +286,7 @@ int Prepare(DDDevice* dev, Draw* d) {
     return 0;
   State& st = d->state;
   st = State{};
+  d->texels.reset();
   Target& tg = st.target;
   tg.colour = target->memory.data();
   tg.colour_pitch = target->pitch;
@@ -285,7 +321,10 @@ int Prepare(DDDevice* dev, Draw* d) {
   }
 
   const DDTexture* texture = dev->textures[0];
+  // A texture that is itself a target with queued draws is read once they are drawn.
+  if (texture != nullptr) RasterFinishSurface(texture->surface);
   bool textured = texture != nullptr && PrepareTexture(texture->surface, &st.texture);
+  if (textured) d->texels = texture->surface->raster_texels;
   st.factor_argb = rs[D3DRENDERSTATE_TEXTUREFACTOR];
   const CombinePath combine = ChooseCombine(s0, textured, &st);
   textured = st.colour_x == SOURCE_TEXTURE || st.colour_y == SOURCE_TEXTURE || st.alpha_x == SOURCE_TEXTURE ||
@@ -299,8 +338,9 @@ int Prepare(DDDevice* dev, Draw* d) {
                           : s0[D3DTSS_MAGFILTER] == D3DTFG_LINEAR ? TEXTURE_LINEAR : TEXTURE_POINT;
   const TexturePath min = !textured ? TEXTURE_NONE
                           : s0[D3DTSS_MINFILTER] == D3DTFN_LINEAR ? TEXTURE_LINEAR : TEXTURE_POINT;
-  d->magnify = FindShader(bpp, depth, mag, combine, blend);
-  d->minify = FindShader(bpp, depth, min, combine, blend);
+  const InstructionSet isa = ChosenInstructionSet();
+  d->magnify = FindShader(isa, bpp, depth, mag, combine, blend);
+  d->minify = FindShader(isa, bpp, depth, min, combine, blend);
   d->filters_differ = mag != min;
   return 1;
 }
@@ -340,18 +380,26 @@ int64_t Snap(double v) {
 // ceil(v / 256): the first pixel centre at or after a snapped coordinate.
 int64_t CeilPixel(int64_t v) { return -((-v) >> 8); }
 
-void InitEdge(Edge* e, int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t row) {
-  const int64_t dy = yb - ya, dx = xb - xa;
-  e->denominator = 256 * dy;
-  const int64_t crossing = xa * dy + (row * 256 - ya) * dx;
-  e->x = CeilDiv(crossing, e->denominator);
-  e->remainder = e->x * e->denominator - crossing;
-  e->step = FloorDiv(256 * dx, e->denominator);
-  e->step_remainder = 256 * dx - e->step * e->denominator;
-}
+// A primitive that reaches the scissor, as the binning leaves it for the tiles.
+enum PrimitiveKind : int16_t { PRIM_TRIANGLE, PRIM_LINE };
 
-// 0 when the triangle covers no pixel centre of the scissor (or is culled).
-int SetUpTriangle(const Vertex* const in[3], uint32_t cull, const Target& tg, Setup* t) {
+struct Primitive {
+  int32_t draw;       // the frame's draw it belongs to
+  int16_t kind;
+  int16_t minify;     // triangles: 1 for the draw's minifying shader
+  int32_t line;       // lines: its ends in the chunk's lines
+  int32_t X[3], Y[3]; // triangles: the snapped corners, 1/256 pixel
+  int32_t x0, y0, x1, y1;  // the pixels it can reach, inside the scissor
+  alignas(16) float a[3][PLANE_COUNT];
+};
+
+struct LineEnds {
+  Vertex a, b;
+};
+
+// The triangle's pixels inside the scissor, or none: 0 when it is culled,
+// has no area or misses the scissor. Fills the corners and the reach of `p`.
+int CornersOf(const Vertex* const in[3], uint32_t cull, const Target& tg, Primitive* p) {
   int64_t X[3], Y[3];
   for (int k = 0; k < 3; ++k) {
     X[k] = Snap(in[k]->x);
@@ -361,36 +409,52 @@ int SetUpTriangle(const Vertex* const in[3], uint32_t cull, const Target& tg, Se
   if (cross == 0) return 0;
   // y points down, so a positive cross product is clockwise on the screen.
   if ((cull == D3DCULL_CW && cross > 0) || (cull == D3DCULL_CCW && cross < 0)) return 0;
-  int a = 0, b = 1, c = 2;
-  if (Y[b] < Y[a]) std::swap(a, b);
-  if (Y[c] < Y[b]) std::swap(b, c);
-  if (Y[b] < Y[a]) std::swap(a, b);
-  const int64_t y_begin = std::max<int64_t>(CeilPixel(Y[a]), tg.y0);
-  const int64_t y_end = std::min<int64_t>(CeilPixel(Y[c]), tg.y1);
-  if (y_begin >= y_end) return 0;
+  const int64_t top = std::max<int64_t>(CeilPixel(std::min({Y[0], Y[1], Y[2]})), tg.y0);
+  const int64_t bottom = std::min<int64_t>(CeilPixel(std::max({Y[0], Y[1], Y[2]})), tg.y1);
+  if (top >= bottom) return 0;
   const int64_t left = std::max<int64_t>(CeilPixel(std::min({X[0], X[1], X[2]})), tg.x0);
   const int64_t right = std::min<int64_t>(CeilPixel(std::max({X[0], X[1], X[2]})), tg.x1);
   if (left >= right) return 0;
-  const int64_t y_mid = CeilPixel(Y[b]);
+  for (int k = 0; k < 3; ++k) {
+    p->X[k] = static_cast<int32_t>(X[k]);
+    p->Y[k] = static_cast<int32_t>(Y[k]);
+    std::memcpy(p->a[k], in[k]->a, sizeof p->a[k]);
+  }
+  p->x0 = static_cast<int32_t>(left);
+  p->x1 = static_cast<int32_t>(right);
+  p->y0 = static_cast<int32_t>(top);
+  p->y1 = static_cast<int32_t>(bottom);
+  return 1;
+}
+
+// The edges and planes of a binned triangle: the same for every tile it is
+// drawn in, since they depend on its corners and the scissor only.
+void SetUpTriangle(const Primitive& p, const Target& tg, Setup* t) {
+  int a = 0, b = 1, c = 2;
+  if (p.Y[b] < p.Y[a]) std::swap(a, b);
+  if (p.Y[c] < p.Y[b]) std::swap(b, c);
+  if (p.Y[b] < p.Y[a]) std::swap(a, b);
+  const int64_t X[3] = {p.X[a], p.X[b], p.X[c]}, Y[3] = {p.Y[a], p.Y[b], p.Y[c]};
+  const int64_t y_begin = std::max<int64_t>(CeilPixel(Y[0]), tg.y0);
   t->y_begin = static_cast<int32_t>(y_begin);
-  t->y_end = static_cast<int32_t>(y_end);
-  t->y_mid = static_cast<int32_t>(y_mid);
-  t->x_begin = static_cast<int32_t>(left);
-  t->x_end = static_cast<int32_t>(right);
-  t->long_edge_left = (X[b] - X[a]) * (Y[c] - Y[a]) - (Y[b] - Y[a]) * (X[c] - X[a]) > 0;
-  // Each edge runs from its upper end down, whichever triangle it belongs to,
-  // so a shared edge gives both triangles the same columns.
-  InitEdge(&t->long_edge, X[a], Y[a], X[c], Y[c], y_begin);
-  if (y_begin < y_mid) InitEdge(&t->upper_edge, X[a], Y[a], X[b], Y[b], y_begin);
-  const int64_t lower_begin = std::max(y_mid, y_begin);
-  if (lower_begin < y_end) InitEdge(&t->lower_edge, X[b], Y[b], X[c], Y[c], lower_begin);
+  t->y_end = p.y1;
+  t->y_mid = static_cast<int32_t>(CeilPixel(Y[1]));
+  t->x_begin = p.x0;
+  t->x_end = p.x1;
+  t->long_edge_left = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]) > 0;
+  t->xa = p.X[a];
+  t->ya = p.Y[a];
+  t->xb = p.X[b];
+  t->yb = p.Y[b];
+  t->xc = p.X[c];
+  t->yc = p.Y[c];
 
   // The planes through the snapped vertices, from column 0 of the first row,
   // two attributes to a register; the colours in 16.16 with half a step of
   // bias, so the shaders' truncation rounds to nearest.
-  const double x0 = static_cast<double>(X[a]) / 256.0, y0 = static_cast<double>(Y[a]) / 256.0;
-  const double dx1 = static_cast<double>(X[b]) / 256.0 - x0, dy1 = static_cast<double>(Y[b]) / 256.0 - y0;
-  const double dx2 = static_cast<double>(X[c]) / 256.0 - x0, dy2 = static_cast<double>(Y[c]) / 256.0 - y0;
+  const double x0 = static_cast<double>(X[0]) / 256.0, y0 = static_cast<double>(Y[0]) / 256.0;
+  const double dx1 = static_cast<double>(X[1]) / 256.0 - x0, dy1 = static_cast<double>(Y[1]) / 256.0 - y0;
+  const double dx2 = static_cast<double>(X[2]) / 256.0 - x0, dy2 = static_cast<double>(Y[2]) / 256.0 - y0;
   const double inverse = 1.0 / (dx1 * dy2 - dx2 * dy1);
   const __m128d vdx1 = _mm_set1_pd(dx1 * inverse), vdy1 = _mm_set1_pd(dy1 * inverse);
   const __m128d vdx2 = _mm_set1_pd(dx2 * inverse), vdy2 = _mm_set1_pd(dy2 * inverse);
@@ -399,9 +463,9 @@ int SetUpTriangle(const Vertex* const in[3], uint32_t cull, const Target& tg, Se
   for (int k = 0; k < PLANE_COUNT; k += 2) {
     const bool colour = k >= PLANE_BLUE;
     const __m128d scale = colour ? fixed : _mm_set1_pd(1.0);
-    const __m128d v0 = _mm_mul_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in[a]->a + k)))), scale);
-    const __m128d v1 = _mm_mul_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in[b]->a + k)))), scale);
-    const __m128d v2 = _mm_mul_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in[c]->a + k)))), scale);
+    const __m128d v0 = _mm_mul_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p.a[a] + k)))), scale);
+    const __m128d v1 = _mm_mul_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p.a[b] + k)))), scale);
+    const __m128d v2 = _mm_mul_pd(_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p.a[c] + k)))), scale);
     const __m128d d1 = _mm_sub_pd(v1, v0), d2 = _mm_sub_pd(v2, v0);
     const __m128d gx = _mm_sub_pd(_mm_mul_pd(d1, vdy2), _mm_mul_pd(d2, vdy1));
     const __m128d gy = _mm_sub_pd(_mm_mul_pd(d2, vdx1), _mm_mul_pd(d1, vdx2));
@@ -415,7 +479,6 @@ int SetUpTriangle(const Vertex* const in[3], uint32_t cull, const Target& tg, Se
     t->step[k] = ClampToFloat(t->dx[k]);
     t->dcolour[k] = ToFixed(t->dx[PLANE_BLUE + k]);
   }
-  return 1;
 }
 
 Vertex Lerp(const Vertex& p, const Vertex& q, double s) {
@@ -464,8 +527,8 @@ int ClipToGuard(Vertex* poly, int n) {
 bool BeyondGuard(const Vertex& v) { return std::fabs(v.x) > kGuard || std::fabs(v.y) > kGuard; }
 
 // Minified when the triangle covers more texels than pixels.
-const Shader& ShaderFor(const Draw& d, const Vertex* const v[3]) {
-  if (!d.filters_differ) return d.magnify;
+int Minifies(const Draw& d, const Vertex* const v[3]) {
+  if (!d.filters_differ) return 0;
   double u[3], t[3];
   for (int k = 0; k < 3; ++k) {
     u[k] = static_cast<double>(v[k]->a[PLANE_UW]) / v[k]->a[PLANE_W];
@@ -474,59 +537,7 @@ const Shader& ShaderFor(const Draw& d, const Vertex* const v[3]) {
   const double texels = std::fabs((u[1] - u[0]) * (t[2] - t[0]) - (u[2] - u[0]) * (t[1] - t[0])) *
                         d.state.texture.width * d.state.texture.height;
   const double pixels = std::fabs((v[1]->x - v[0]->x) * (v[2]->y - v[0]->y) - (v[2]->x - v[0]->x) * (v[1]->y - v[0]->y));
-  return texels > pixels ? d.minify : d.magnify;
-}
-
-// Set-ups gathered for one shader call, so its constants are loaded once for many triangles.
-struct Batch {
-  static constexpr int kSize = 32;
-  Batch(const Draw& draw, uint32_t* out) : d(draw), written(out) {}
-  const Draw& d;
-  uint32_t* written;
-  const Shader* shader = nullptr;
-  int count = 0;
-  Setup setups[kSize];
-
-  void Flush() {
-    if (count > 0) shader->triangles(d.state, setups, count, written);
-    count = 0;
-  }
-};
-
-void DrawTriangle(Batch* b, const Vertex* const v[3], uint32_t cull) {
-  const Shader* shader = &ShaderFor(b->d, v);
-  if (shader != b->shader) {
-    b->Flush();
-    b->shader = shader;
-  }
-  if (SetUpTriangle(v, cull, b->d.state.target, &b->setups[b->count]) && ++b->count == Batch::kSize) b->Flush();
-}
-
-[[gnu::noinline]] uint32_t DrawTriangles(const Draw& d, const D3DTLVERTEX* vertices, uint32_t count) {
-  uint32_t written = 0;
-  Batch batch(d, &written);
-  for (uint32_t i = 0; i + 3 <= count; i += 3) {
-    Vertex r[3];
-    if (!LoadVertex(vertices[i], &r[0]) || !LoadVertex(vertices[i + 1], &r[1]) || !LoadVertex(vertices[i + 2], &r[2]))
-      continue;
-    const Vertex* tri[3] = {&r[0], &r[1], &r[2]};
-    if (!BeyondGuard(r[0]) && !BeyondGuard(r[1]) && !BeyondGuard(r[2])) {
-      DrawTriangle(&batch, tri, d.cull);
-      continue;
-    }
-    // Far out: cull on the whole triangle, then draw what is left inside the
-    // guard square as a fan (its inner edges are shared, so exact).
-    const double cross = (r[1].x - r[0].x) * (r[2].y - r[0].y) - (r[2].x - r[0].x) * (r[1].y - r[0].y);
-    if ((d.cull == D3DCULL_CW && cross > 0) || (d.cull == D3DCULL_CCW && cross < 0) || !(cross != 0)) continue;
-    Vertex poly[16] = {r[0], r[1], r[2]};
-    const int n = ClipToGuard(poly, 3);
-    for (int k = 1; k + 1 < n; ++k) {
-      const Vertex* fan[3] = {&poly[0], &poly[k], &poly[k + 1]};
-      DrawTriangle(&batch, fan, D3DCULL_NONE);
-    }
-  }
-  batch.Flush();
-  return written;
+  return texels > pixels;
 }
 
 // --- lines -------------------------------------------------------------------------------
@@ -539,8 +550,10 @@ void ShadeLinePixel(const Draw& d, const Vertex& v, int32_t x, int32_t y, uint32
 }
 
 // One pixel per step along the major axis: columns (or rows) from the first
-// end's ceiling up to the second end's, the minor coordinate rounded.
-void DrawLine(const Draw& d, const Vertex& a, const Vertex& b, uint32_t* written) {
+// end's ceiling up to the second end's, the minor coordinate rounded. The
+// pixels outside `clip` are worked out and left alone, so that each tile
+// draws exactly its share of the line.
+void DrawLine(const Draw& d, const Vertex& a, const Vertex& b, const Clip& clip, uint32_t* written) {
   const Target& tg = d.state.target;
   // Cut to the scissor (one pixel wider) first, so the loop is short.
   const double dx = b.x - a.x, dy = b.y - a.y;
@@ -563,39 +576,457 @@ void DrawLine(const Draw& d, const Vertex& a, const Vertex& b, uint32_t* written
   const double from = along_x ? s.x : s.y, to = along_x ? e.x : e.y;
   if (!(to > from)) return;
   int64_t first = static_cast<int64_t>(std::ceil(from)), last = static_cast<int64_t>(std::ceil(to));
-  first = std::max<int64_t>(first, along_x ? tg.x0 : tg.y0);
-  last = std::min<int64_t>(last, along_x ? tg.x1 : tg.y1);
+  first = std::max<int64_t>(first, along_x ? std::max(tg.x0, clip.x0) : std::max(tg.y0, clip.y0));
+  last = std::min<int64_t>(last, along_x ? std::min(tg.x1, clip.x1) : std::min(tg.y1, clip.y1));
   for (int64_t i = first; i < last; ++i) {
     const Vertex v = Lerp(s, e, (static_cast<double>(i) - from) / (to - from));
     const int64_t minor = static_cast<int64_t>(std::floor((along_x ? v.y : v.x) + 0.5));
     const int64_t x = along_x ? i : minor, y = along_x ? minor : i;
     if (x < tg.x0 || x >= tg.x1 || y < tg.y0 || y >= tg.y1) continue;
+    if (x < clip.x0 || x >= clip.x1 || y < clip.y0 || y >= clip.y1) continue;
     ShadeLinePixel(d, v, static_cast<int32_t>(x), static_cast<int32_t>(y), written);
   }
 }
 
-[[gnu::noinline]] uint32_t DrawLines(const Draw& d, const D3DTLVERTEX* vertices, uint32_t count) {
+// The pixels a line can reach, inside the scissor; 0 when none.
+int LineReach(const Vertex& a, const Vertex& b, const Target& tg, Primitive* p) {
+  const double lo_x = std::floor(std::min(a.x, b.x)), hi_x = std::ceil(std::max(a.x, b.x)) + 1.0;
+  const double lo_y = std::floor(std::min(a.y, b.y)), hi_y = std::ceil(std::max(a.y, b.y)) + 1.0;
+  p->x0 = static_cast<int32_t>(std::max<double>(lo_x, tg.x0));
+  p->x1 = static_cast<int32_t>(std::min<double>(hi_x, tg.x1));
+  p->y0 = static_cast<int32_t>(std::max<double>(lo_y, tg.y0));
+  p->y1 = static_cast<int32_t>(std::min<double>(hi_y, tg.y1));
+  return p->x0 < p->x1 && p->y0 < p->y1;
+}
+
+// --- the frame ------------------------------------------------------------------------------
+
+// One DrawPrimitive: its draw and its vertices in the frame's copy.
+struct Command {
+  uint32_t draw;
+  D3DPRIMITIVETYPE type;
+  uint32_t first_vertex;
+  uint32_t primitives;
+};
+
+// A piece of the frame's primitives, binned by one thread: what reaches the
+// scissor, and for each tile the list of it, in submission order.
+struct Chunk {
+  uint32_t command, first;  // where it starts: a command and a primitive of it
+  uint32_t count;           // primitives it covers
+  std::vector<Primitive> primitives;
+  std::vector<LineEnds> lines;
+  std::vector<uint32_t> reach;       // per primitive: its tiles, packed x0 y0 x1 y1 (8 bits each)
+  std::vector<uint32_t> tile_begin;  // per tile, and one more: where its entries start
+  std::vector<uint32_t> entries;     // primitive indices, tile by tile
+};
+
+}  // namespace
+
+// One device's queue of draws, its tiles and its workers.
+struct RasterFrame {
+  DDDevice* device = nullptr;
+  std::vector<Draw> draws;
+  std::vector<Command> commands;
+  std::vector<D3DTLVERTEX> vertices;
+  std::vector<DDSurface*> marked;  // surfaces with queued writes
+  std::vector<Chunk> chunks;
+  uint32_t chunk_count = 0;
+  int32_t tile_size = kDefaultTileSize, tiles_x = 0, tiles_y = 0;
+  std::atomic<uint32_t> next_chunk{0}, chunks_done{0}, next_tile{0};
+  std::atomic<uint32_t> written{0};
+  std::atomic<int32_t> failed{0};
+  int32_t threads = 1;
+  WorkerPool pool;
+};
+
+namespace {
+
+std::vector<RasterFrame*>& Frames() {
+  static std::vector<RasterFrame*> frames;
+  return frames;
+}
+
+std::atomic<uint64_t> PixelsWritten{0};
+
+// Calls `triangle(primitive)` and `line(primitive, ends)` for each primitive
+// of the chunk that reaches the scissor, in order.
+template <typename OnTriangle, typename OnLine>
+void Generate(const RasterFrame& f, uint32_t command, uint32_t first, uint32_t count, OnTriangle triangle,
+              OnLine line) {
+  for (uint32_t left = count; left > 0; ++command, first = 0) {
+    const Command& cmd = f.commands[command];
+    const Draw& d = f.draws[cmd.draw];
+    const uint32_t n = std::min(left, cmd.primitives - first);
+    left -= n;
+    Primitive p{};
+    p.draw = static_cast<int32_t>(cmd.draw);
+    if (cmd.type == D3DPT_LINELIST) {
+      p.kind = PRIM_LINE;
+      for (uint32_t i = first; i < first + n; ++i) {
+        const D3DTLVERTEX* v = f.vertices.data() + cmd.first_vertex + 2 * i;
+        LineEnds ends;
+        if (LoadVertex(v[0], &ends.a) && LoadVertex(v[1], &ends.b) && LineReach(ends.a, ends.b, d.state.target, &p))
+          line(p, ends);
+      }
+      continue;
+    }
+    p.kind = PRIM_TRIANGLE;
+    for (uint32_t i = first; i < first + n; ++i) {
+      const D3DTLVERTEX* v = f.vertices.data() + cmd.first_vertex + 3 * i;
+      Vertex r[3];
+      if (!LoadVertex(v[0], &r[0]) || !LoadVertex(v[1], &r[1]) || !LoadVertex(v[2], &r[2])) continue;
+      const Vertex* tri[3] = {&r[0], &r[1], &r[2]};
+      if (!BeyondGuard(r[0]) && !BeyondGuard(r[1]) && !BeyondGuard(r[2])) {
+        if (CornersOf(tri, d.cull, d.state.target, &p)) {
+          p.minify = static_cast<int16_t>(Minifies(d, tri));
+          triangle(p);
+        }
+        continue;
+      }
+      // Far out: cull on the whole triangle, then draw what is left inside the
+      // guard square as a fan (its inner edges are shared, so exact).
+      const double cross = (r[1].x - r[0].x) * (r[2].y - r[0].y) - (r[2].x - r[0].x) * (r[1].y - r[0].y);
+      if ((d.cull == D3DCULL_CW && cross > 0) || (d.cull == D3DCULL_CCW && cross < 0) || !(cross != 0)) continue;
+      Vertex poly[16] = {r[0], r[1], r[2]};
+      const int m = ClipToGuard(poly, 3);
+      for (int k = 1; k + 1 < m; ++k) {
+        const Vertex* fan[3] = {&poly[0], &poly[k], &poly[k + 1]};
+        if (CornersOf(fan, D3DCULL_NONE, d.state.target, &p)) {
+          p.minify = static_cast<int16_t>(Minifies(d, fan));
+          triangle(p);
+        }
+      }
+    }
+  }
+}
+
+// Set-ups gathered for one shader call, so its constants are loaded once for many triangles.
+struct Batch {
+  static constexpr int kSize = 32;
+  const Draw* draw = nullptr;
+  const Shader* shader = nullptr;
+  Clip clip{};
+  uint32_t* written = nullptr;
+  int count = 0;
+  Setup setups[kSize];
+
+  void Flush() {
+    if (count > 0) shader->triangles(draw->state, setups, count, clip, written);
+    count = 0;
+  }
+
+  void Add(const Draw& d, const Primitive& p) {
+    const Shader* s = p.minify ? &d.minify : &d.magnify;
+    if (s != shader || &d != draw) {
+      Flush();
+      shader = s;
+      draw = &d;
+    }
+    SetUpTriangle(p, d.state.target, &setups[count]);
+    if (++count == kSize) Flush();
+  }
+};
+
+// --- binning -----------------------------------------------------------------------------------
+
+uint32_t PackReach(const RasterFrame& f, const Primitive& p) {
+  const int32_t s = f.tile_size;
+  return static_cast<uint32_t>(p.x0 / s) | static_cast<uint32_t>(p.y0 / s) << 8 |
+         static_cast<uint32_t>((p.x1 - 1) / s) << 16 | static_cast<uint32_t>((p.y1 - 1) / s) << 24;
+}
+
+void BinChunk(RasterFrame& f, Chunk& c) {
+  // Tests: the chunk's memory runs out (set only while no frame is drawn).
+  if (BinningFailuresPlanted == 0) throw std::bad_alloc();
+  c.primitives.clear();
+  c.lines.clear();
+  c.reach.clear();
+  const size_t tiles = static_cast<size_t>(f.tiles_x) * static_cast<size_t>(f.tiles_y);
+  c.tile_begin.assign(tiles + 1, 0);
+  Generate(
+      f, c.command, c.first, c.count,
+      [&](const Primitive& p) {
+        c.primitives.push_back(p);
+        c.reach.push_back(PackReach(f, p));
+      },
+      [&](Primitive p, const LineEnds& ends) {
+        p.line = static_cast<int32_t>(c.lines.size());
+        c.lines.push_back(ends);
+        c.primitives.push_back(p);
+        c.reach.push_back(PackReach(f, p));
+      });
+  // Counting sort by tile: first how many each tile gets, then where.
+  uint32_t* begin = c.tile_begin.data();
+  const int32_t tx = f.tiles_x;
+  for (uint32_t r : c.reach)
+    for (uint32_t y = (r >> 8) & 0xFF; y <= r >> 24; ++y)
+      for (uint32_t x = r & 0xFF; x <= ((r >> 16) & 0xFF); ++x) ++begin[y * tx + x + 1];
+  for (size_t t = 0; t < tiles; ++t) begin[t + 1] += begin[t];
+  c.entries.resize(begin[tiles]);
+  uint32_t* entries = c.entries.data();
+  // `begin` advances as entries are placed; it is moved back afterwards.
+  for (uint32_t i = 0; i < c.reach.size(); ++i) {
+    const uint32_t r = c.reach[i];
+    for (uint32_t y = (r >> 8) & 0xFF; y <= r >> 24; ++y)
+      for (uint32_t x = r & 0xFF; x <= ((r >> 16) & 0xFF); ++x) entries[begin[y * tx + x]++] = i;
+  }
+  for (size_t t = tiles; t > 0; --t) begin[t] = begin[t - 1];
+  begin[0] = 0;
+}
+
+void DrawTile(RasterFrame& f, int32_t tile, const DDSurface& target, uint32_t* written) {
+  const int32_t tx = tile % f.tiles_x, ty = tile / f.tiles_x;
+  Batch batch;
+  batch.written = written;
+  batch.clip = Clip{tx * f.tile_size, ty * f.tile_size, std::min((tx + 1) * f.tile_size, target.width),
+                    std::min((ty + 1) * f.tile_size, target.height)};
+  for (uint32_t k = 0; k < f.chunk_count; ++k) {
+    const Chunk& c = f.chunks[k];
+    const uint32_t* e = c.entries.data() + c.tile_begin[static_cast<size_t>(tile)];
+    const uint32_t* end = c.entries.data() + c.tile_begin[static_cast<size_t>(tile) + 1];
+    for (; e != end; ++e) {
+      const Primitive& p = c.primitives[*e];
+      const Draw& d = f.draws[static_cast<size_t>(p.draw)];
+      if (p.kind == PRIM_LINE) {
+        batch.Flush();
+        const LineEnds& ends = c.lines[static_cast<size_t>(p.line)];
+        DrawLine(d, ends.a, ends.b, batch.clip, written);
+      } else {
+        batch.Add(d, p);
+      }
+    }
+  }
+  batch.Flush();
+}
+
+void Work(void* context, int32_t participant) {
+  RasterFrame& f = *static_cast<RasterFrame*>(context);
+  const uint32_t saved = _mm_getcsr();
+  if (participant != 0) _mm_setcsr(kRasterCsr);
+  const uint32_t chunks = f.chunk_count;
+  for (uint32_t k = f.next_chunk.fetch_add(1, std::memory_order_relaxed); k < chunks;
+       k = f.next_chunk.fetch_add(1, std::memory_order_relaxed)) {
+    try {
+      BinChunk(f, f.chunks[k]);
+    } catch (const std::bad_alloc&) {
+      f.failed.store(1, std::memory_order_relaxed);
+    }
+    if (f.chunks_done.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks) f.chunks_done.notify_all();
+  }
+  // Every tile needs every chunk: wait until the last is binned.
+  for (uint32_t done = f.chunks_done.load(std::memory_order_acquire); done != chunks;
+       done = f.chunks_done.load(std::memory_order_acquire))
+    f.chunks_done.wait(done, std::memory_order_acquire);
+  if (f.failed.load(std::memory_order_relaxed) == 0) {
+    const DDSurface& target = *f.device->target;
+    const int32_t tiles = f.tiles_x * f.tiles_y;
+    uint32_t written = 0;
+    for (int32_t t = static_cast<int32_t>(f.next_tile.fetch_add(1, std::memory_order_relaxed)); t < tiles;
+         t = static_cast<int32_t>(f.next_tile.fetch_add(1, std::memory_order_relaxed)))
+      DrawTile(f, t, target, &written);
+    f.written.fetch_add(written, std::memory_order_relaxed);
+  }
+  if (participant != 0) _mm_setcsr(saved);
+}
+
+// The whole frame on the calling thread without binning: what a failed
+// binning falls back to. Allocates nothing, so it cannot fail.
+uint32_t DrawDirect(RasterFrame& f) {
   uint32_t written = 0;
-  for (uint32_t i = 0; i + 2 <= count; i += 2) {
-    Vertex a, b;
-    if (LoadVertex(vertices[i], &a) && LoadVertex(vertices[i + 1], &b)) DrawLine(d, a, b, &written);
+  Batch batch;
+  batch.written = &written;
+  for (uint32_t k = 0; k < f.commands.size(); ++k) {
+    const Command& cmd = f.commands[k];
+    const Draw& d = f.draws[cmd.draw];
+    const Target& tg = d.state.target;
+    const Clip whole{tg.x0, tg.y0, tg.x1, tg.y1};
+    batch.clip = whole;
+    Generate(
+        f, k, 0, cmd.primitives, [&](const Primitive& p) { batch.Add(d, p); },
+        [&](const Primitive&, const LineEnds& ends) {
+          batch.Flush();
+          DrawLine(d, ends.a, ends.b, whole, &written);
+        });
+    batch.Flush();
   }
   return written;
 }
 
+int32_t ThreadSetting() {
+  if (ThreadsWanted > 0) return std::min(ThreadsWanted, kMaxThreads);
+  if (const char* v = std::getenv("TAVREN_RASTER_THREADS")) {
+    char* end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    if (end != v && *end == '\0' && n >= 1) return static_cast<int32_t>(std::min<long>(n, kMaxThreads));
+  }
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int32_t>(std::clamp<unsigned>(cores, 1u, kMaxThreads));
+}
+
+void StartWorkers(RasterFrame* f) {
+  f->threads = ThreadSetting();
+  if (f->threads <= 1) {
+    f->threads = 1;
+    return;
+  }
+  const int32_t started = f->pool.Start(f->threads - 1);
+  if (started < f->threads - 1) {
+    char line[128];
+    std::snprintf(line, sizeof line, "Raster: %d of %d worker threads started; drawing with %d", started,
+                  f->threads - 1, started + 1);
+    Log(line);
+  }
+  f->threads = started + 1;
+}
+
 }  // namespace
 
-uint32_t RasterDraw(DDDevice* device, D3DPRIMITIVETYPE type, const D3DTLVERTEX* vertices, uint32_t count) {
-  if (device == nullptr || device->target == nullptr || vertices == nullptr) return 0;
-  Draw d;
-  if (!Prepare(device, &d)) return 0;
-  // The game may run in another rounding mode; the rasterizer always rounds to nearest.
-  const int saved = std::fegetround();
-  if (saved != FE_TONEAREST) std::fesetround(FE_TONEAREST);
-  const uint32_t written = type == D3DPT_TRIANGLELIST ? DrawTriangles(d, vertices, count) : DrawLines(d, vertices, count);
-  if (saved != FE_TONEAREST) std::fesetround(saved);
-  return written;
+// --- the device's side ---------------------------------------------------------------------
+
+namespace raster {
+
+Shader FindShader(InstructionSet isa, int32_t bytes_per_pixel, DepthPath depth, TexturePath texture,
+                  CombinePath combine, BlendPath blend) {
+  return isa == ISA_AVX2 ? FindShaderAvx2(bytes_per_pixel, depth, texture, combine, blend)
+                         : FindShaderSse2(bytes_per_pixel, depth, texture, combine, blend);
 }
+
+}  // namespace raster
+
+void RasterOpenDevice(DDDevice* device) {
+  if (device == nullptr || device->raster != nullptr) return;
+  auto* f = new RasterFrame();
+  f->device = device;
+  device->raster = f;
+  Frames().push_back(f);
+  StartWorkers(f);
+}
+
+void RasterCloseDevice(DDDevice* device) {
+  if (device == nullptr || device->raster == nullptr) return;
+  RasterFlush(device);
+  RasterFrame* f = device->raster;
+  f->pool.Stop();
+  std::vector<RasterFrame*>& all = Frames();
+  all.erase(std::remove(all.begin(), all.end(), f), all.end());
+  delete f;
+  device->raster = nullptr;
+}
+
+void RasterDraw(DDDevice* device, D3DPRIMITIVETYPE type, const D3DTLVERTEX* vertices, uint32_t count) {
+  if (device == nullptr || device->target == nullptr || vertices == nullptr) return;
+  if (device->raster == nullptr) RasterOpenDevice(device);
+  RasterFrame& f = *device->raster;
+  const uint32_t per = type == D3DPT_TRIANGLELIST ? 3 : 2;
+  const uint32_t primitives = count / per;
+  if (primitives == 0) return;
+  if (f.vertices.size() + static_cast<size_t>(primitives) * per > kMaxQueuedVertices) RasterFlush(device);
+  Draw d;
+  if (!Prepare(device, &d)) return;
+  f.draws.push_back(std::move(d));
+  f.commands.push_back(Command{static_cast<uint32_t>(f.draws.size() - 1), type,
+                               static_cast<uint32_t>(f.vertices.size()), primitives});
+  f.vertices.insert(f.vertices.end(), vertices, vertices + static_cast<size_t>(primitives) * per);
+  for (DDSurface* s : {device->target, device->target->depth}) {
+    if (s == nullptr || s->raster_device == device) continue;
+    if (s->raster_device != nullptr) RasterFlush(s->raster_device);
+    s->raster_device = device;
+    f.marked.push_back(s);
+  }
+}
+
+void RasterFlush(DDDevice* device) {
+  if (device == nullptr || device->raster == nullptr) return;
+  RasterFrame& f = *device->raster;
+  if (f.commands.empty()) return;
+  const uint32_t saved = _mm_getcsr();
+  _mm_setcsr(kRasterCsr);
+  const DDSurface& target = *device->target;
+  f.tile_size = TileSizeWanted > 0 ? TileSizeWanted : kDefaultTileSize;
+  // At most 256 tiles a side, as the reach packs them in 8 bits.
+  while ((target.width + f.tile_size - 1) / f.tile_size > 256 || (target.height + f.tile_size - 1) / f.tile_size > 256)
+    f.tile_size *= 2;
+  f.tiles_x = (target.width + f.tile_size - 1) / f.tile_size;
+  f.tiles_y = (target.height + f.tile_size - 1) / f.tile_size;
+  // Cut the frame into chunks of about kChunkPrimitives primitives.
+  f.chunk_count = 0;
+  bool ok = true;
+  try {
+    uint32_t command = 0, first = 0;
+    while (command < f.commands.size()) {
+      if (f.chunk_count == f.chunks.size()) f.chunks.emplace_back();
+      Chunk& c = f.chunks[f.chunk_count++];
+      c.command = command;
+      c.first = first;
+      c.count = 0;
+      while (command < f.commands.size() && c.count < kChunkPrimitives) {
+        const uint32_t n = std::min(kChunkPrimitives - c.count, f.commands[command].primitives - first);
+        c.count += n;
+        first += n;
+        if (first == f.commands[command].primitives) {
+          ++command;
+          first = 0;
+        }
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  uint32_t written = 0;
+  if (ok) {
+    f.next_chunk.store(0, std::memory_order_relaxed);
+    f.chunks_done.store(0, std::memory_order_relaxed);
+    f.next_tile.store(0, std::memory_order_relaxed);
+    f.written.store(0, std::memory_order_relaxed);
+    f.failed.store(0, std::memory_order_relaxed);
+    if (f.threads > 1 && f.pool.Helpers() > 0) f.pool.Run(Work, &f);
+    else Work(&f, 0);
+    ok = f.failed.load(std::memory_order_relaxed) == 0;
+    written = f.written.load(std::memory_order_relaxed);
+  }
+  if (!ok) {
+    // Nothing was drawn: binning ends before the first tile starts.
+    written = DrawDirect(f);
+    if (f.threads > 1) {
+      f.pool.Stop();
+      f.threads = 1;
+      Log("Raster: a worker ran out of memory binning the frame; drawing on the game thread from now on");
+    } else {
+      Log("Raster: out of memory binning the frame; drew it unbinned");
+    }
+  }
+  _mm_setcsr(saved);
+  PixelsWritten.fetch_add(written, std::memory_order_relaxed);
+  f.draws.clear();
+  f.commands.clear();
+  f.vertices.clear();
+  for (DDSurface* s : f.marked)
+    if (s->raster_device == device) s->raster_device = nullptr;
+  f.marked.clear();
+}
+
+void RasterFinishSurface(DDSurface* surface) {
+  if (surface != nullptr && surface->raster_device != nullptr) RasterFlush(surface->raster_device);
+}
+
+void RasterFinishAll() {
+  for (RasterFrame* f : Frames()) RasterFlush(f->device);
+}
+
+uint32_t RasterTakeWrittenPixels() { return static_cast<uint32_t>(PixelsWritten.exchange(0)); }
 
 void RasterSetDither(int32_t enabled) { DitherAllowed = enabled != 0; }
 void RasterSetLaneLists(int32_t enabled) { LaneListsAllowed = enabled != 0; }
+void RasterSetLogSink(void (*sink)(const char* line)) { LogSink = sink; }
+
+// --- test hooks --------------------------------------------------------------------------------
+
+void RasterTestSetThreads(int32_t threads) { ThreadsWanted = std::max(threads, 0); }
+void RasterTestSetTileSize(int32_t pixels) { TileSizeWanted = pixels > 0 ? std::clamp(pixels, 8, 4096) : 0; }
+void RasterTestSetInstructionSet(int32_t avx2) { InstructionSetWanted = avx2 < 0 ? -1 : avx2 ? ISA_AVX2 : ISA_SSE2; }
+int32_t RasterTestHasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
+void RasterTestFailBinning(int32_t on) { BinningFailuresPlanted = on ? 0 : -1; }
+int32_t RasterTestThreads(const DDDevice* device) {
+  return device != nullptr && device->raster != nullptr ? device->raster->threads : 0;
+}

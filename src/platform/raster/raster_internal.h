@@ -82,16 +82,39 @@ struct Edge {
   }
 };
 
+inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
+  int64_t q = a / b;
+  if (a % b != 0 && a < 0) --q;
+  return q;
+}
+
+inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+// The edge from (xa, ya) down to (xb, yb), in 1/256 pixel, on pixel row
+// `row`: the same columns whichever row the walk starts from, so a tile that
+// starts half-way down a triangle sees exactly the columns a walk from its top would.
+inline void InitEdge(Edge* e, int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t row) {
+  const int64_t dy = yb - ya, dx = xb - xa;
+  e->denominator = 256 * dy;
+  const int64_t crossing = xa * dy + (row * 256 - ya) * dx;
+  e->x = CeilDiv(crossing, e->denominator);
+  e->remainder = e->x * e->denominator - crossing;
+  e->step = FloorDiv(256 * dx, e->denominator);
+  e->step_remainder = 256 * dx - e->step * e->denominator;
+}
+
 // The attributes, in the order the planes keep them: depth, 1/w, u/w, v/w,
 // then blue, green, red and alpha in 16.16 fixed point.
 enum { PLANE_Z, PLANE_W, PLANE_UW, PLANE_VW, PLANE_BLUE, PLANE_GREEN, PLANE_RED, PLANE_ALPHA, PLANE_COUNT };
 
-// A triangle ready for the row walk.
+// A triangle ready for the row walk. Everything here depends on the triangle
+// and the scissor only, never on the tile being drawn, so every tile of a
+// triangle computes each of its pixels from the same numbers.
 struct Setup {
   int32_t y_begin, y_mid, y_end;  // rows drawn [y_begin, y_end); the lower edge from y_mid on
   int32_t x_begin, x_end;         // the columns it can reach, inside the scissor
   int32_t long_edge_left;         // 1: the top-to-bottom edge bounds the left side
-  Edge long_edge, upper_edge, lower_edge;
+  int32_t xa, ya, xb, yb, xc, yc; // the snapped corners (1/256 pixel), top to bottom
   // Each attribute as a plane: its value at column 0 of row y_begin (the
   // colours with half a step of rounding bias), and its steps along a row and
   // down a column.
@@ -103,20 +126,29 @@ struct Setup {
   alignas(16) int32_t dcolour[4];
 };
 
-// The rows of a triangle from the top: the columns [l, r) each one covers,
-// cut to the scissor's [x0, x1).
+// The part of the target one call draws: a tile of the scissor, or all of it.
+struct Clip {
+  int32_t x0, y0, x1, y1;  // [x0, x1) x [y0, y1)
+};
+
+// The rows of a triangle from row `first` down: the columns [l, r) each one
+// covers, cut to the scissor's [x0, x1).
 struct RowWalk {
   const Setup& t;
   Edge along, other;
   int64_t x0, x1;
+  int32_t first;
 
-  RowWalk(const Setup& setup, int64_t clip_x0, int64_t clip_x1)
-      : t(setup), along(setup.long_edge), other(setup.y_begin < setup.y_mid ? setup.upper_edge : setup.lower_edge),
-        x0(clip_x0), x1(clip_x1) {}
+  RowWalk(const Setup& s, int32_t first_row, int64_t clip_x0, int64_t clip_x1)
+      : t(s), x0(clip_x0), x1(clip_x1), first(first_row) {
+    InitEdge(&along, s.xa, s.ya, s.xc, s.yc, first);
+    if (first < s.y_mid) InitEdge(&other, s.xa, s.ya, s.xb, s.yb, first);
+    else InitEdge(&other, s.xb, s.yb, s.xc, s.yc, first);
+  }
 
-  // Row y, for y from y_begin up, each in turn; empty when l >= r.
+  // Row y, for y from `first` up, each in turn; empty when l >= r.
   void Columns(int32_t y, int64_t* l, int64_t* r) {
-    if (y == t.y_mid) other = t.lower_edge;
+    if (y == t.y_mid && y > first) InitEdge(&other, t.xb, t.yb, t.xc, t.yc, y);
     const int64_t left = t.long_edge_left ? along.x : other.x, right = t.long_edge_left ? other.x : along.x;
     *l = left < x0 ? x0 : left;
     *r = right > x1 ? x1 : right;
@@ -131,7 +163,9 @@ struct Pixel {
   alignas(16) int32_t colour[4];    // 16.16, rounding bias included
 };
 
-using TriangleShader = void (*)(const State& state, const Setup* setups, int32_t count, uint32_t* written);
+// Shades the triangles' pixels inside `clip`.
+using TriangleShader = void (*)(const State& state, const Setup* setups, int32_t count, const Clip& clip,
+                                uint32_t* written);
 using PixelShader = void (*)(const State& state, const Pixel& pixel, int32_t x, int32_t y, uint32_t* written);
 
 struct Shader {
@@ -144,8 +178,17 @@ enum TexturePath : int32_t { TEXTURE_NONE, TEXTURE_POINT, TEXTURE_LINEAR };
 enum CombinePath : int32_t { COMBINE_FAST, COMBINE_GENERIC };
 enum BlendPath : int32_t { BLEND_OFF, BLEND_ON };
 
+// The instruction sets the shaders are built for: SSE2 everywhere, AVX2 where
+// the processor has it. Both draw the same pixels.
+enum InstructionSet : int32_t { ISA_SSE2, ISA_AVX2 };
+
 // The shader for one combination of paths; `bytes_per_pixel` 2 (R5G6B5) or 4 (X8R8G8B8).
-Shader FindShader(int32_t bytes_per_pixel, DepthPath depth, TexturePath texture, CombinePath combine,
-                  BlendPath blend);
+Shader FindShader(InstructionSet isa, int32_t bytes_per_pixel, DepthPath depth, TexturePath texture,
+                  CombinePath combine, BlendPath blend);
+// Each instruction set's own table (raster_spans.cpp, raster_spans_avx2.cpp).
+Shader FindShaderSse2(int32_t bytes_per_pixel, DepthPath depth, TexturePath texture, CombinePath combine,
+                      BlendPath blend);
+Shader FindShaderAvx2(int32_t bytes_per_pixel, DepthPath depth, TexturePath texture, CombinePath combine,
+                      BlendPath blend);
 
 }  // namespace raster

@@ -18,6 +18,7 @@ constexpr uint8_t kSpare = 0xA5;
 
 // The bytes after the last row of `s`.
 std::vector<uint8_t> Spare(const IDirectDrawSurface4* s) {
+  DDTestFinishDrawing();
   const size_t rows = static_cast<size_t>(Object(s)->pitch) * static_cast<size_t>(Object(s)->height);
   return std::vector<uint8_t>(Object(s)->memory.begin() + static_cast<std::ptrdiff_t>(rows), Object(s)->memory.end());
 }

@@ -202,6 +202,7 @@ TEST_P(Formats, DitheredBlendsLeaveWhatTheyDoNotChange) {
   c.Set(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE);
   c.Set(D3DRENDERSTATE_DITHERENABLE, 1);
   c.Triangles(Cover(0x00876543));  // a dithered picture
+  DDTestFinishDrawing();
   const std::vector<uint8_t> picture = Object(c.target)->memory;
   c.Set(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
   struct Pass {
@@ -213,6 +214,7 @@ TEST_P(Formats, DitheredBlendsLeaveWhatTheyDoNotChange) {
       c.Set(D3DRENDERSTATE_SRCBLEND, p.src);
       c.Set(D3DRENDERSTATE_DESTBLEND, p.dst);
       c.Triangles(Cover(p.colour));
+      DDTestFinishDrawing();
       EXPECT_EQ(Object(c.target)->memory, picture) << p.src << "," << p.dst << " pass " << i;
     }
   // Mid-step: white reads back as 252 (254 in green), so grey times it is a shade darker.

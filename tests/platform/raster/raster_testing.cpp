@@ -99,6 +99,7 @@ void Canvas::Lines(const std::vector<D3DTLVERTEX>& v) {
 }
 
 uint32_t Canvas::Raw(int32_t x, int32_t y) const {
+  DDTestFinishDrawing();
   uint32_t v = 0;
   std::memcpy(&v, Object(target)->memory.data() + static_cast<size_t>(y) * Object(target)->pitch + static_cast<size_t>(x) * Object(target)->bytes_per_pixel,
               static_cast<size_t>(Object(target)->bytes_per_pixel));
@@ -108,6 +109,7 @@ uint32_t Canvas::Raw(int32_t x, int32_t y) const {
 uint32_t Canvas::Rgb(int32_t x, int32_t y) const { return DDPixelToRgb(Raw(x, y), Object(target)->format); }
 
 float Canvas::Depth(int32_t x, int32_t y) const {
+  DDTestFinishDrawing();
   float z = 0.0f;
   std::memcpy(&z, Object(zbuffer)->memory.data() + static_cast<size_t>(y) * Object(zbuffer)->pitch + static_cast<size_t>(x) * 4, 4);
   return z;

@@ -325,6 +325,7 @@ TEST_P(Shading, TheCallersRoundingModeChangesNothing) {
     std::fesetround(mode);
     c.Triangles(tris);
     std::fesetround(FE_TONEAREST);
+    DDTestFinishDrawing();
     return std::vector<uint8_t>(Object(c.target)->memory);
   };
   EXPECT_EQ(draw(FE_TOWARDZERO), draw(FE_TONEAREST));

@@ -1,0 +1,826 @@
+// The span shaders: one set of tight loops per combination of target format,
+// depth, texture filter, combine and blend, four pixels at a time.
+//
+// This file is compiled once per instruction set: raster_spans.cpp builds it
+// for SSE2, raster_spans_avx2.cpp for AVX2 (RASTER_AVX2 set, every function
+// here compiled for that set, the system headers included before it).
+// Each build sits in its own unnamed namespace, so the two never share a
+// function, and each uses the same operations in the same order on each
+// pixel: the picture does not depend on the set.
+//
+// Colours travel as 16-bit lanes, two pixels to a register, each pixel blue,
+// green, red, alpha in 0..255; depth, 1/w and the texture coordinates as four
+// floats, one pixel to a lane. A pixel goes through: the depth test (a group
+// whose four pixels all fail stops here, before any texture is read), the
+// texture, the stage-0 combine, the alpha test, the blend, the quantising to
+// the target with the ordered dither, and the writes of colour and depth.
+//
+// Two ways through a triangle. Row by row: each span in two passes, the first
+// working out depths, depth tests and texel addresses for up to 64 groups (a
+// stream of independent arithmetic the processor overlaps), the second
+// fetching, filtering, shading and writing them. Small triangles, whose rows
+// are too short to fill groups of four: their pixels gathered into one list
+// across rows, four list entries to a group, each lane with its own address.
+//
+// Every pixel's values are worked out from the triangle's planes at the
+// pixel's own column and row (a span's from the first column the scissor lets
+// it reach, whatever tile is drawn), so a tile boundary never changes a pixel.
+// Every step is integer arithmetic or an IEEE single operation without fused
+// multiply-adds, so a pixel's value depends only on the draw's inputs.
+//
+// Needs, before it: <emmintrin.h> (and <immintrin.h> for AVX2), <array>,
+// <cstddef>, <cstring>, <utility>, ddraw_objects.h and raster_internal.h;
+// RASTER_FIND_SHADER names the table's look-up.
+namespace raster {
+namespace {
+
+// round(a * b / 255) for a, b in 0..255, exactly.
+inline __m128i Mul8(__m128i a, __m128i b) {
+  const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
+  return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
+}
+
+inline __m128i Min255(__m128i a) { return _mm_min_epi16(a, _mm_set1_epi16(255)); }
+inline __m128i Invert(__m128i a) { return _mm_sub_epi16(_mm_set1_epi16(255), a); }
+
+// Each pixel's alpha in all four of its lanes.
+inline __m128i SpreadAlpha(__m128i a) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xFF), 0xFF); }
+
+// floor(x) as an integer. NaN and anything beyond the 32-bit range give the
+// processor's "integer indefinite", 0x80000000, which is as good as any texel.
+inline __m128i FloorToInt(__m128 x) {
+  const __m128i t = _mm_cvttps_epi32(x);
+  return _mm_add_epi32(t, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(t), x)));
+}
+
+// 16-bit lane masks for two pixels: colour channels and alpha.
+inline __m128i ColourLanes() { return _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0); }
+inline __m128i AlphaLanes() { return _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1); }
+
+// --- the ordered dither ------------------------------------------------------------
+
+// What is added to each 8-bit channel before it is cut to 5 or 6 bits, by row
+// and by column: -4..3 for red and blue, -2..1 for green. Centred offsets and
+// a destination read back at the middle of its step (Expand565) make a pixel
+// that a blend leaves unchanged quantise to itself again, so repeated blends
+// do not creep.
+struct DitherTable {
+  // [row & 3][first column & 3][pixel pair][lane]
+  alignas(16) int16_t lanes[4][4][2][8];
+};
+
+constexpr DitherTable MakeDitherTable() {
+  constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  DitherTable t{};
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      for (int p = 0; p < 4; ++p) {
+        const int b = kBayer[y][(x + p) & 3];
+        int16_t* lane = &t.lanes[y][x][p / 2][(p % 2) * 4];
+        lane[0] = static_cast<int16_t>((b >> 1) - 4);
+        lane[1] = static_cast<int16_t>((b >> 2) - 2);
+        lane[2] = static_cast<int16_t>((b >> 1) - 4);
+        lane[3] = 0;
+      }
+  return t;
+}
+
+constexpr DitherTable kDither = MakeDitherTable();
+alignas(16) constexpr int16_t kNoDither[2][8] = {};
+
+// The same offsets one pixel at a time: [(row & 3) * 4 + (column & 3)][lane].
+struct PixelDither {
+  alignas(8) int16_t lanes[16][4];
+};
+constexpr PixelDither MakePixelDither() {
+  PixelDither t{};
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      for (int c = 0; c < 4; ++c) t.lanes[y * 4 + x][c] = kDither.lanes[y][x][0][c];
+  return t;
+}
+constexpr PixelDither kPixelDitherTable = MakePixelDither();
+constexpr const int16_t (&kDitherPixel)[16][4] = kPixelDitherTable.lanes;
+
+// --- target pixels -------------------------------------------------------------------
+
+// How a 5-6-5 destination reads back in 8 bits: top bits repeated (exact
+// white and black) when nothing is dithered, the middle of each step when it is.
+struct Widening {
+  alignas(16) int16_t scale[8];
+  alignas(16) int16_t offset[8];
+};
+constexpr Widening kRepeatBits = {{264, 8320, 264, 0, 264, 8320, 264, 0}, {0, 0, 0, 255, 0, 0, 0, 255}};
+constexpr Widening kMidStep = {{256, 8192, 256, 0, 256, 8192, 256, 0}, {4, 2, 4, 255, 4, 2, 4, 255}};
+
+// Four 5-6-5 pixels (the low 64 bits) widened to 8 bits; alpha reads 255.
+[[gnu::always_inline]] inline void Expand565(__m128i px, __m128i scale, __m128i offset, __m128i* p01, __m128i* p23) {
+  const __m128i d = _mm_unpacklo_epi16(px, px);
+  const __m128i mask = _mm_setr_epi16(0x001F, 0x07E0, static_cast<int16_t>(0xF800), 0, 0x001F, 0x07E0,
+                                      static_cast<int16_t>(0xF800), 0);
+  const __m128i up = _mm_setr_epi16(2048, 1, 1, 0, 2048, 1, 1, 0);  // blue to red's place
+  *p01 = _mm_or_si128(_mm_mulhi_epu16(_mm_mullo_epi16(_mm_and_si128(_mm_unpacklo_epi32(d, d), mask), up), scale),
+                      offset);
+  *p23 = _mm_or_si128(_mm_mulhi_epu16(_mm_mullo_epi16(_mm_and_si128(_mm_unpackhi_epi32(d, d), mask), up), scale),
+                      offset);
+}
+
+// Four pixels to 5-6-5 (the low 64 bits), the dither added first.
+[[gnu::always_inline]] inline __m128i Pack565(__m128i p01, __m128i p23, __m128i d01, __m128i d23) {
+  const __m128i cut = _mm_setr_epi16(8192, 16384, 8192, 0, 8192, 16384, 8192, 0);  // >> 3, >> 2, >> 3
+  const __m128i place = _mm_setr_epi16(1, 32, 2048, 0, 1, 32, 2048, 0);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i a = _mm_madd_epi16(_mm_mulhi_epu16(Min255(_mm_max_epi16(_mm_add_epi16(p01, d01), zero)), cut), place);
+  const __m128i b = _mm_madd_epi16(_mm_mulhi_epu16(Min255(_mm_max_epi16(_mm_add_epi16(p23, d23), zero)), cut), place);
+  const __m128 low = _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0));
+  const __m128 high = _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(3, 1, 3, 1));
+  const __m128i sum = _mm_sub_epi32(_mm_add_epi32(_mm_castps_si128(low), _mm_castps_si128(high)),
+                                    _mm_set1_epi32(32768));
+  return _mm_xor_si128(_mm_packs_epi32(sum, sum), _mm_set1_epi16(static_cast<int16_t>(0x8000)));
+}
+
+// --- texture samplers ------------------------------------------------------------------
+
+// Where a group's texels are: the index of each pixel's (top-left) texel,
+// row * (width + 1) + column, and for bilinear each pixel's weight pairs
+// (256 - f) | f << 16 across and down.
+struct Footprint {
+  __m128i offset, wx, wy;
+};
+
+inline __m128i TexelOffsets(const Texture& tx, __m128i iu, __m128i iv) {
+  const __m128i row = _mm_add_epi32(_mm_sll_epi32(iv, _mm_cvtsi32_si128(tx.width_log2)), iv);
+  return _mm_add_epi32(row, iu);
+}
+
+// The nearest texel: floor(u * width), wrapped.
+[[gnu::always_inline]] inline Footprint PointFootprint(const Texture& tx, __m128 u, __m128 v) {
+  const __m128i iu = _mm_and_si128(FloorToInt(_mm_mul_ps(u, _mm_set1_ps(static_cast<float>(tx.width)))),
+                                   _mm_set1_epi32(tx.width - 1));
+  const __m128i iv = _mm_and_si128(FloorToInt(_mm_mul_ps(v, _mm_set1_ps(static_cast<float>(tx.height)))),
+                                   _mm_set1_epi32(tx.height - 1));
+  return Footprint{TexelOffsets(tx, iu, iv), _mm_setzero_si128(), _mm_setzero_si128()};
+}
+
+// Bilinear, texel centres at half-integers: the four texels around
+// (u * width - 0.5, v * height - 0.5), weighted in 1/256ths.
+[[gnu::always_inline]] inline Footprint LinearFootprint(const Texture& tx, __m128 u, __m128 v) {
+  const __m128 half = _mm_set1_ps(128.0f);
+  const __m128i cu = FloorToInt(_mm_sub_ps(_mm_mul_ps(u, _mm_set1_ps(static_cast<float>(tx.width * 256))), half));
+  const __m128i cv = FloorToInt(_mm_sub_ps(_mm_mul_ps(v, _mm_set1_ps(static_cast<float>(tx.height * 256))), half));
+  const __m128i iu = _mm_and_si128(_mm_srai_epi32(cu, 8), _mm_set1_epi32(tx.width - 1));
+  const __m128i iv = _mm_and_si128(_mm_srai_epi32(cv, 8), _mm_set1_epi32(tx.height - 1));
+  const __m128i byte = _mm_set1_epi32(255), full = _mm_set1_epi32(256);
+  const __m128i fx = _mm_and_si128(cu, byte), fy = _mm_and_si128(cv, byte);
+  return Footprint{TexelOffsets(tx, iu, iv), _mm_or_si128(_mm_slli_epi32(fx, 16), _mm_sub_epi32(full, fx)),
+                   _mm_or_si128(_mm_slli_epi32(fy, 16), _mm_sub_epi32(full, fy))};
+}
+
+[[gnu::always_inline]] inline void FetchPoint(const uint32_t* t, const int32_t* o, __m128i* t01, __m128i* t23) {
+  const __m128i px = _mm_setr_epi32(static_cast<int32_t>(t[o[0]]), static_cast<int32_t>(t[o[1]]),
+                                    static_cast<int32_t>(t[o[2]]), static_cast<int32_t>(t[o[3]]));
+  const __m128i zero = _mm_setzero_si128();
+  *t01 = _mm_unpacklo_epi8(px, zero);
+  *t23 = _mm_unpackhi_epi8(px, zero);
+}
+
+// One pixel's two columns, each mixed down its 2 texels by the row weight:
+// (top * (256 - fy) + bottom * fy) >> 8, as 32-bit lanes.
+template <int P>
+[[gnu::always_inline]] inline void MixColumns(const uint32_t* t, int32_t offset, int32_t stride, __m128i wy,
+                                              __m128i* left, __m128i* right) {
+  const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + offset));
+  const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + offset + stride));
+  const __m128i pairs = _mm_unpacklo_epi8(top, bottom);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i w = _mm_shuffle_epi32(wy, P * 0x55);
+  *left = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(pairs, zero), w), 8);
+  *right = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi8(pairs, zero), w), 8);
+}
+
+// Two pixels' columns mixed across by their column weights: (left * (256 - fx) + right * fx) >> 8.
+template <int P>
+[[gnu::always_inline]] inline __m128i MixRows(__m128i l0, __m128i r0, __m128i l1, __m128i r1, __m128i wx) {
+  const __m128i l = _mm_packs_epi32(l0, l1), r = _mm_packs_epi32(r0, r1);
+  const __m128i a = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(l, r), _mm_shuffle_epi32(wx, P * 0x55)), 8);
+  const __m128i b =
+      _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(l, r), _mm_shuffle_epi32(wx, (P + 1) * 0x55)), 8);
+  return _mm_packs_epi32(a, b);
+}
+
+[[gnu::always_inline]] inline void FetchLinear(const uint32_t* t, int32_t stride, const int32_t* o, __m128i wx,
+                                               __m128i wy, __m128i* t01, __m128i* t23) {
+  __m128i l0, r0, l1, r1, l2, r2, l3, r3;
+  MixColumns<0>(t, o[0], stride, wy, &l0, &r0);
+  MixColumns<1>(t, o[1], stride, wy, &l1, &r1);
+  MixColumns<2>(t, o[2], stride, wy, &l2, &r2);
+  MixColumns<3>(t, o[3], stride, wy, &l3, &r3);
+  *t01 = MixRows<0>(l0, r0, l1, r1, wx);
+  *t23 = MixRows<2>(l2, r2, l3, r3, wx);
+}
+
+// --- combine and blend -----------------------------------------------------------------
+
+[[gnu::always_inline]] inline __m128i Pick(Source s, __m128i diffuse, __m128i texel, __m128i factor) {
+  switch (s) {
+    case SOURCE_DIFFUSE: return diffuse;
+    case SOURCE_TEXTURE: return texel;
+    case SOURCE_FACTOR: return factor;
+    default: return _mm_set1_epi16(255);
+  }
+}
+
+// The stage-0 combine for any arguments: X * Y, colour and alpha lanes each from their own source.
+[[gnu::always_inline]] inline __m128i CombineAny(const State& st, __m128i diffuse, __m128i texel, __m128i factor) {
+  const __m128i colour = ColourLanes(), alpha = AlphaLanes();
+  const __m128i x = _mm_or_si128(_mm_and_si128(Pick(st.colour_x, diffuse, texel, factor), colour),
+                                 _mm_and_si128(Pick(st.alpha_x, diffuse, texel, factor), alpha));
+  const __m128i y = _mm_or_si128(_mm_and_si128(Pick(st.colour_y, diffuse, texel, factor), colour),
+                                 _mm_and_si128(Pick(st.alpha_y, diffuse, texel, factor), alpha));
+  return Mul8(x, y);
+}
+
+[[gnu::always_inline]] inline __m128i BlendFactor(uint32_t f, __m128i src, __m128i dst) {
+  switch (f) {
+    case D3DBLEND_ZERO: return _mm_setzero_si128();
+    case D3DBLEND_SRCCOLOR: return src;
+    case D3DBLEND_INVSRCCOLOR: return Invert(src);
+    case D3DBLEND_SRCALPHA: return SpreadAlpha(src);
+    case D3DBLEND_INVSRCALPHA: return Invert(SpreadAlpha(src));
+    case D3DBLEND_INVDESTALPHA: return _mm_setzero_si128();  // targets have no alpha: it reads 1
+    case D3DBLEND_DESTCOLOR: return dst;
+    case D3DBLEND_INVDESTCOLOR: return Invert(dst);
+    default: return _mm_set1_epi16(255);  // ONE, DESTALPHA
+  }
+}
+
+[[gnu::always_inline]] inline __m128i Blend(const State& st, BlendKind kind, __m128i src, __m128i dst) {
+  switch (kind) {
+    case BLEND_ADD: return Min255(_mm_add_epi16(src, dst));
+    case BLEND_MULTIPLY_ADD: return Min255(_mm_add_epi16(Mul8(src, dst), dst));
+    case BLEND_DARKEN: return Mul8(dst, Invert(src));
+    case BLEND_SCREEN: return Min255(_mm_add_epi16(src, Mul8(dst, Invert(src))));
+    case BLEND_KEEP: return dst;
+    case BLEND_TRANSLUCENT: {
+      const __m128i a = SpreadAlpha(src);
+      return Min255(_mm_add_epi16(Mul8(src, a), Mul8(dst, Invert(a))));
+    }
+    default:
+      return Min255(_mm_add_epi16(Mul8(src, BlendFactor(st.src_blend, src, dst)),
+                                  Mul8(dst, BlendFactor(st.dest_blend, src, dst))));
+  }
+}
+
+// --- the last group of a span -------------------------------------------------------
+
+// Stores the first `n` (1..3) pixels of a group, and their depths when `zp`
+// is set: nothing past them is written.
+template <int BPP>
+[[gnu::always_inline]] inline void StoreTail(uint8_t* cp, uint8_t* zp, int32_t n, __m128i px, __m128i z) {
+  const int32_t c0 = _mm_cvtsi128_si32(px), c1 = _mm_cvtsi128_si32(_mm_srli_si128(px, 4));
+  const int32_t c2 = _mm_cvtsi128_si32(_mm_srli_si128(px, 8));
+  const int32_t z0 = _mm_cvtsi128_si32(z), z2 = _mm_cvtsi128_si32(_mm_srli_si128(z, 8));
+  const uint16_t h0 = static_cast<uint16_t>(c0), h2 = static_cast<uint16_t>(c1);  // 5-6-5: pixels 0 and 2
+  switch (n) {
+    case 1:
+      if (BPP == 2) std::memcpy(cp, &h0, 2);
+      else std::memcpy(cp, &c0, 4);
+      if (zp != nullptr) std::memcpy(zp, &z0, 4);
+      break;
+    case 2:
+      if (BPP == 2) std::memcpy(cp, &c0, 4);
+      else _mm_storel_epi64(reinterpret_cast<__m128i*>(cp), px);
+      if (zp != nullptr) _mm_storel_epi64(reinterpret_cast<__m128i*>(zp), z);
+      break;
+    default:
+      if (BPP == 2) {
+        std::memcpy(cp, &c0, 4);
+        std::memcpy(cp + 4, &h2, 2);
+      } else {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(cp), px);
+        std::memcpy(cp + 8, &c2, 4);
+      }
+      if (zp != nullptr) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(zp), z);
+        std::memcpy(zp + 8, &z2, 4);
+      }
+      break;
+  }
+}
+
+// New depth against the buffer's, by the depth function.
+[[gnu::always_inline]] inline __m128 DepthPasses(uint32_t func, __m128 z, __m128 old) {
+  switch (func) {
+    case D3DCMP_LESS: return _mm_cmplt_ps(z, old);
+    case D3DCMP_EQUAL: return _mm_cmpeq_ps(z, old);
+    case D3DCMP_LESSEQUAL: return _mm_cmple_ps(z, old);
+    case D3DCMP_GREATER: return _mm_cmplt_ps(old, z);
+    case D3DCMP_NOTEQUAL: return _mm_cmpneq_ps(z, old);
+    case D3DCMP_GREATEREQUAL: return _mm_cmple_ps(old, z);
+    default: return _mm_castsi128_ps(_mm_set1_epi32(-1));
+  }
+}
+
+// Two pixels' alpha against the reference, as a mask over all their lanes.
+[[gnu::always_inline]] inline __m128i AlphaPasses(uint32_t func, __m128i p, __m128i ref) {
+  __m128i pass;
+  switch (func) {
+    case D3DCMP_LESS: pass = _mm_cmplt_epi16(p, ref); break;
+    case D3DCMP_EQUAL: pass = _mm_cmpeq_epi16(p, ref); break;
+    case D3DCMP_LESSEQUAL: pass = _mm_cmplt_epi16(p, _mm_add_epi16(ref, _mm_set1_epi16(1))); break;
+    case D3DCMP_GREATER: pass = _mm_cmpgt_epi16(p, ref); break;
+    case D3DCMP_NOTEQUAL: pass = _mm_xor_si128(_mm_cmpeq_epi16(p, ref), _mm_set1_epi16(-1)); break;
+    default: pass = _mm_cmpgt_epi16(p, _mm_sub_epi16(ref, _mm_set1_epi16(1))); break;  // GREATEREQUAL
+  }
+  return SpreadAlpha(pass);
+}
+
+constexpr uint8_t kBitCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+
+// --- the shaders ------------------------------------------------------------------------
+
+template <int BPP, DepthPath DP, TexturePath TP, CombinePath CP, BlendPath BP>
+struct Shade {
+  static constexpr bool kDepth = DP == DEPTH_ON;
+  static constexpr bool kTexture = TP != TEXTURE_NONE;
+  static constexpr int kChunk = 64;  // groups a span is shaded in at a time
+  static constexpr int kChunkPixelsLog2 = 8;
+  static_assert(4 * kChunk == 1 << kChunkPixelsLog2, "a chunk's colour step is a shift");
+
+  // The draw's fixed values, copied out of the state so that stores to the
+  // target (which may alias anything) never make the compiler read them again.
+  struct Fixed {
+    uint8_t* colour;
+    ptrdiff_t colour_pitch;
+    uint8_t* depth;
+    ptrdiff_t depth_pitch;
+    int64_t x0, x1;
+    uint32_t z_func;
+    bool z_write, alpha_test;
+    uint32_t alpha_func;
+    int16_t alpha_ref;
+    bool dither;
+    BlendKind blend;
+    Texture texture;
+    const State* state;  // the rare paths read their sources and factors from here
+    const Widening* widening;
+    alignas(16) int16_t keep[8], constant[8], factor[8];
+
+    explicit Fixed(const State& st)
+        : colour(st.target.colour), colour_pitch(st.target.colour_pitch), depth(st.target.depth),
+          depth_pitch(st.target.depth_pitch), x0(st.target.x0), x1(st.target.x1), z_func(st.z_func),
+          z_write(st.z_write != 0), alpha_test(st.alpha_test != 0), alpha_func(st.alpha_func),
+          alpha_ref(static_cast<int16_t>(st.alpha_ref)), dither(BPP == 2 && st.dither), blend(st.blend),
+          texture(st.texture), state(&st), widening(BPP == 2 && st.dither ? &kMidStep : &kRepeatBits) {
+      std::memcpy(keep, st.keep, sizeof keep);
+      std::memcpy(constant, st.constant, sizeof constant);
+      std::memcpy(factor, st.factor, sizeof factor);
+    }
+  };
+
+  // What the first pass leaves for the second, per group of four pixels.
+  struct Prepared {
+    __m128i mask;     // the pixels that passed coverage and the depth test
+    __m128 z, old_z;  // their clamped depths, and what the buffer held
+    __m128i wx, wy;
+    alignas(16) int32_t offset[4];
+  };
+
+  // The first pass over `groups` groups (the last `valid` pixels wide): the
+  // depth test with depth function FUNC, then where the texels are.
+  template <uint32_t FUNC>
+  static void Prepare(const Fixed& f, Prepared* out, int32_t groups, int32_t valid, const uint8_t* zp, __m128 k,
+                      __m128 a, __m128 step) {
+    const __m128 z0 = _mm_shuffle_ps(a, a, 0x00), dz = _mm_shuffle_ps(step, step, 0x00);
+    const __m128 w0 = _mm_shuffle_ps(a, a, 0x55), dw = _mm_shuffle_ps(step, step, 0x55);
+    const __m128 uw0 = _mm_shuffle_ps(a, a, 0xAA), duw = _mm_shuffle_ps(step, step, 0xAA);
+    const __m128 vw0 = _mm_shuffle_ps(a, a, 0xFF), dvw = _mm_shuffle_ps(step, step, 0xFF);
+    const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+    for (int32_t g = 0; g < groups; ++g, k = _mm_add_ps(k, _mm_set1_ps(4.0f))) {
+      Prepared& p = out[g];
+      __m128i mask = g + 1 < groups ? _mm_set1_epi32(-1) : _mm_cmplt_epi32(lane, _mm_set1_epi32(valid));
+      if (kDepth) {
+        // max first: a NaN depth becomes 0.
+        p.z = _mm_min_ps(_mm_max_ps(_mm_add_ps(z0, _mm_mul_ps(dz, k)), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+        p.old_z = _mm_loadu_ps(reinterpret_cast<const float*>(zp + 16 * g));
+        mask = _mm_and_si128(mask, _mm_castps_si128(DepthPasses(FUNC, p.z, p.old_z)));
+      }
+      p.mask = mask;
+      if (kTexture && (!kDepth || _mm_movemask_ps(_mm_castsi128_ps(mask)) != 0)) {
+        const __m128 q = _mm_div_ps(_mm_set1_ps(1.0f), _mm_add_ps(w0, _mm_mul_ps(dw, k)));
+        const __m128 u = _mm_mul_ps(_mm_add_ps(uw0, _mm_mul_ps(duw, k)), q);
+        const __m128 v = _mm_mul_ps(_mm_add_ps(vw0, _mm_mul_ps(dvw, k)), q);
+        const Footprint fp = TP == TEXTURE_POINT ? PointFootprint(f.texture, u, v) : LinearFootprint(f.texture, u, v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p.offset), fp.offset);
+        p.wx = fp.wx;
+        p.wy = fp.wy;
+      }
+    }
+  }
+
+  // The stage-0 combine of four pixels' texels and diffuse colours.
+  [[gnu::always_inline]] static inline void Combine(const Fixed& f, __m128i t01, __m128i t23, __m128i d01,
+                                                    __m128i d23, __m128i* p01, __m128i* p23) {
+    if (CP == COMBINE_GENERIC) {
+      const __m128i factor = _mm_load_si128(reinterpret_cast<const __m128i*>(f.factor));
+      *p01 = CombineAny(*f.state, d01, t01, factor);
+      *p23 = CombineAny(*f.state, d23, t23, factor);
+      return;
+    }
+    const __m128i keep = _mm_load_si128(reinterpret_cast<const __m128i*>(f.keep));
+    const __m128i constant = _mm_load_si128(reinterpret_cast<const __m128i*>(f.constant));
+    if (kTexture) {
+      const __m128i opaque = _mm_and_si128(AlphaLanes(), _mm_set1_epi16(255));
+      d01 = Mul8(t01, _mm_or_si128(d01, opaque));
+      d23 = Mul8(t23, _mm_or_si128(d23, opaque));
+    }
+    *p01 = _mm_or_si128(_mm_and_si128(d01, keep), constant);
+    *p23 = _mm_or_si128(_mm_and_si128(d23, keep), constant);
+  }
+
+  // The alpha test on four combined pixels: `mask` loses those that fail.
+  [[gnu::always_inline]] static inline void AlphaTest(const Fixed& f, __m128i p01, __m128i p23, __m128i* mask) {
+    if (!f.alpha_test) return;
+    const __m128i ref = _mm_set1_epi16(f.alpha_ref);
+    *mask = _mm_and_si128(*mask,
+                          _mm_packs_epi32(AlphaPasses(f.alpha_func, p01, ref), AlphaPasses(f.alpha_func, p23, ref)));
+  }
+
+  // Four pixels as the target stores them, blended with `old` (the four
+  // pixels there now, as stored) and kept as they were where `mask` is clear.
+  [[gnu::always_inline]] static inline __m128i Pack(const Fixed& f, __m128i mask, __m128i p01, __m128i p23,
+                                                    __m128i old, __m128i dither01, __m128i dither23, bool whole) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i px;
+    if (BPP == 2) {
+      if (BP == BLEND_ON) {
+        __m128i o01, o23;
+        Expand565(old, _mm_load_si128(reinterpret_cast<const __m128i*>(f.widening->scale)),
+                  _mm_load_si128(reinterpret_cast<const __m128i*>(f.widening->offset)), &o01, &o23);
+        p01 = Blend(*f.state, f.blend, p01, o01);
+        p23 = Blend(*f.state, f.blend, p23, o23);
+      }
+      px = Pack565(p01, p23, dither01, dither23);
+      if (!whole) {
+        const __m128i m16 = _mm_packs_epi32(mask, mask);
+        px = _mm_or_si128(_mm_and_si128(px, m16), _mm_andnot_si128(m16, old));
+      }
+    } else {
+      if (BP == BLEND_ON) {
+        const __m128i opaque = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+        p01 = Blend(*f.state, f.blend, p01, _mm_or_si128(_mm_unpacklo_epi8(old, zero), opaque));
+        p23 = Blend(*f.state, f.blend, p23, _mm_or_si128(_mm_unpackhi_epi8(old, zero), opaque));
+      }
+      const __m128i colour = ColourLanes();
+      px = _mm_packus_epi16(_mm_and_si128(p01, colour), _mm_and_si128(p23, colour));
+      if (!whole) px = _mm_or_si128(_mm_and_si128(px, mask), _mm_andnot_si128(mask, old));
+    }
+    return px;
+  }
+
+  // The second pass: texels, combine, alpha test, blend, and the writes.
+  static void Finish(const Fixed& f, const Prepared* in, int32_t groups, int32_t valid, uint8_t* cp, uint8_t* zp,
+                     __m128i c, __m128i dc1, __m128i dither01, __m128i dither23, uint32_t* pixels) {
+    const __m128i dc2 = _mm_add_epi32(dc1, dc1), dc3 = _mm_add_epi32(dc2, dc1), dc4 = _mm_add_epi32(dc2, dc2);
+    const __m128i top = _mm_set1_epi16(255), zero = _mm_setzero_si128();
+    const int32_t stride = f.texture.width + 1;
+    for (int32_t g = 0; g < groups; ++g, c = _mm_add_epi32(c, dc4), cp += 4 * BPP, zp += kDepth ? 16 : 0) {
+      const Prepared& p = in[g];
+      __m128i mask = p.mask;
+      if (_mm_movemask_ps(_mm_castsi128_ps(mask)) == 0) continue;
+
+      __m128i t01 = top, t23 = top;
+      if (TP == TEXTURE_POINT) FetchPoint(f.texture.texels, p.offset, &t01, &t23);
+      if (TP == TEXTURE_LINEAR) FetchLinear(f.texture.texels, stride, p.offset, p.wx, p.wy, &t01, &t23);
+
+      __m128i d01 = _mm_packs_epi32(_mm_srai_epi32(c, 16), _mm_srai_epi32(_mm_add_epi32(c, dc1), 16));
+      __m128i d23 =
+          _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(c, dc2), 16), _mm_srai_epi32(_mm_add_epi32(c, dc3), 16));
+      d01 = _mm_min_epi16(_mm_max_epi16(d01, zero), top);
+      d23 = _mm_min_epi16(_mm_max_epi16(d23, zero), top);
+
+      __m128i p01, p23;
+      Combine(f, t01, t23, d01, d23, &p01, &p23);
+      AlphaTest(f, p01, p23, &mask);
+      const int32_t bits = _mm_movemask_ps(_mm_castsi128_ps(mask));
+      if (bits == 0) continue;
+
+      const bool full = g + 1 < groups || valid == 4;
+      const bool whole = full && bits == 0xF;
+      __m128i old = zero;
+      if (BP == BLEND_ON || !whole)
+        old = BPP == 2 ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cp))
+                       : _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
+      const __m128i px = Pack(f, mask, p01, p23, old, dither01, dither23, whole);
+      const bool depth_out = kDepth && f.z_write;
+      __m128i znew = zero;
+      if (depth_out) {
+        const __m128 m = _mm_castsi128_ps(mask);
+        znew = _mm_castps_si128(_mm_or_ps(_mm_and_ps(p.z, m), _mm_andnot_ps(m, p.old_z)));
+      }
+      if (full) {
+        if (BPP == 2) _mm_storel_epi64(reinterpret_cast<__m128i*>(cp), px);
+        else _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), px);
+        if (depth_out) _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), znew);
+      } else {
+        StoreTail<BPP>(cp, depth_out ? zp : nullptr, valid, px, znew);
+      }
+      *pixels += kBitCount[bits];
+    }
+  }
+
+  // --- small triangles ---
+
+  static constexpr int32_t kTinyArea = 512;  // bounding boxes up to this many pixels...
+  static constexpr int32_t kTinyWidth = 12;  // ...and this wide are shaded as lane lists
+
+  static bool IsTiny(const State& st, const Setup& t) {
+    const int32_t w = t.x_end - t.x_begin, h = t.y_end - t.y_begin;
+    return st.lane_lists && w <= kTinyWidth && w * h <= kTinyArea;
+  }
+
+  // A small triangle's pixels, packed four to a group whatever their rows, so
+  // short spans do not leave most lanes empty. Each lane evaluates the planes
+  // at its own pixel; only the triangle's own pixels are read and written.
+  static void Tiny(const Fixed& f, const Setup& t, const Clip& clip, uint32_t* pixels) {
+    alignas(16) int32_t lx[kTinyArea + 8], ly[kTinyArea + 8], co[kTinyArea + 8], zo[kTinyArea + 8];
+    alignas(16) int32_t dither_of[kTinyArea + 8];  // each pixel's row of kDitherPixel
+    int32_t n = 0;
+    const int32_t first = t.y_begin > clip.y0 ? t.y_begin : clip.y0, last = t.y_end < clip.y1 ? t.y_end : clip.y1;
+    if (first >= last) return;
+    RowWalk rows(t, first, f.x0, f.x1);
+    const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+    for (int32_t y = first; y < last; ++y) {
+      int64_t l, r;
+      rows.Columns(y, &l, &r);
+      if (l < clip.x0) l = clip.x0;
+      if (r > clip.x1) r = clip.x1;
+      if (l >= r) continue;
+      const int32_t x = static_cast<int32_t>(l), m = static_cast<int32_t>(r - l);
+      if (n + m > kTinyArea) break;  // cannot happen inside the bounding box; never overrun
+      __m128i xv = _mm_add_epi32(_mm_set1_epi32(x - t.x_begin), lane);
+      const __m128i yv = _mm_set1_epi32(y - t.y_begin);
+      const __m128i row_dither = _mm_set1_epi32((y & 3) * 4);
+      __m128i xd = _mm_add_epi32(_mm_set1_epi32(x), lane);
+      __m128i cv = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(y * f.colour_pitch) + x * BPP),
+                                 _mm_slli_epi32(lane, BPP == 2 ? 1 : 2));
+      __m128i zv = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(y * f.depth_pitch) + x * 4), _mm_slli_epi32(lane, 2));
+      for (int32_t j = 0; j < m; j += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lx + n + j), xv);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ly + n + j), yv);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(co + n + j), cv);
+        if (kDepth) _mm_storeu_si128(reinterpret_cast<__m128i*>(zo + n + j), zv);
+        if (BPP == 2)
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(dither_of + n + j),
+                           _mm_add_epi32(row_dither, _mm_and_si128(xd, _mm_set1_epi32(3))));
+        xd = _mm_add_epi32(xd, _mm_set1_epi32(4));
+        xv = _mm_add_epi32(xv, _mm_set1_epi32(4));
+        cv = _mm_add_epi32(cv, _mm_set1_epi32(4 * BPP));
+        zv = _mm_add_epi32(zv, _mm_set1_epi32(16));
+      }
+      n += m;
+    }
+    if (n == 0) return;
+    // Lanes past the last pixel repeat it, so their reads stay on the triangle.
+    for (int32_t k = n; k < n + 3; ++k) {
+      lx[k] = lx[n - 1];
+      ly[k] = ly[n - 1];
+      co[k] = co[n - 1];
+      if (kDepth) zo[k] = zo[n - 1];
+      if (BPP == 2) dither_of[k] = dither_of[n - 1];
+    }
+
+    // The planes from the bounding box's corner, in single precision: the
+    // offsets are small.
+    const double x0 = t.x_begin;
+    __m128 at[PLANE_COUNT], dx[PLANE_COUNT], dy[PLANE_COUNT];
+    for (int k = 0; k < PLANE_COUNT; ++k) {
+      const double scale = k >= PLANE_BLUE ? 1.0 / 65536.0 : 1.0;
+      at[k] = _mm_set1_ps(static_cast<float>((t.at[k] + t.dx[k] * x0) * scale));
+      dx[k] = _mm_set1_ps(static_cast<float>(t.dx[k] * scale));
+      dy[k] = _mm_set1_ps(static_cast<float>(t.dy[k] * scale));
+    }
+    auto plane = [&](int k, __m128 fx, __m128 fy) {
+      return _mm_add_ps(_mm_add_ps(at[k], _mm_mul_ps(dx[k], fx)), _mm_mul_ps(dy[k], fy));
+    };
+    const __m128i top = _mm_set1_epi16(255), zero = _mm_setzero_si128();
+    const int32_t stride = f.texture.width + 1;
+    const bool depth_out = kDepth && f.z_write;
+    for (int32_t i = 0; i < n; i += 4) {
+      const int32_t valid = n - i < 4 ? n - i : 4;
+      __m128i mask = _mm_cmplt_epi32(lane, _mm_set1_epi32(valid));
+      const __m128 fx = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(lx + i)));
+      const __m128 fy = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(ly + i)));
+      const int32_t* c4 = co + i;
+      const int32_t* z4 = zo + i;
+
+      __m128 z{}, zb{};
+      if (kDepth) {
+        z = _mm_min_ps(_mm_max_ps(plane(PLANE_Z, fx, fy), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+        float old[4];
+        for (int k = 0; k < 4; ++k) std::memcpy(&old[k], f.depth + z4[k], 4);
+        zb = _mm_setr_ps(old[0], old[1], old[2], old[3]);
+        mask = _mm_and_si128(mask, _mm_castps_si128(DepthPasses(f.z_func, z, zb)));
+        if (_mm_movemask_ps(_mm_castsi128_ps(mask)) == 0) continue;
+      }
+
+      __m128i t01 = top, t23 = top;
+      if (kTexture) {
+        const __m128 q = _mm_div_ps(_mm_set1_ps(1.0f), plane(PLANE_W, fx, fy));
+        const __m128 u = _mm_mul_ps(plane(PLANE_UW, fx, fy), q), v = _mm_mul_ps(plane(PLANE_VW, fx, fy), q);
+        const Footprint fp = TP == TEXTURE_POINT ? PointFootprint(f.texture, u, v) : LinearFootprint(f.texture, u, v);
+        alignas(16) int32_t o[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(o), fp.offset);
+        if (TP == TEXTURE_POINT) FetchPoint(f.texture.texels, o, &t01, &t23);
+        else FetchLinear(f.texture.texels, stride, o, fp.wx, fp.wy, &t01, &t23);
+      }
+
+      // The diffuse colour, channel by channel, then pixel by pixel.
+      const __m128i b = _mm_cvttps_epi32(plane(PLANE_BLUE, fx, fy));
+      const __m128i g = _mm_cvttps_epi32(plane(PLANE_GREEN, fx, fy));
+      const __m128i r = _mm_cvttps_epi32(plane(PLANE_RED, fx, fy));
+      const __m128i a = _mm_cvttps_epi32(plane(PLANE_ALPHA, fx, fy));
+      const __m128i bg = _mm_packs_epi32(b, g), ra = _mm_packs_epi32(r, a);
+      const __m128i br = _mm_unpacklo_epi16(bg, ra), ga = _mm_unpackhi_epi16(bg, ra);
+      const __m128i d01 = _mm_min_epi16(_mm_max_epi16(_mm_unpacklo_epi16(br, ga), zero), top);
+      const __m128i d23 = _mm_min_epi16(_mm_max_epi16(_mm_unpackhi_epi16(br, ga), zero), top);
+
+      __m128i p01, p23;
+      Combine(f, t01, t23, d01, d23, &p01, &p23);
+      AlphaTest(f, p01, p23, &mask);
+      const int32_t bits = _mm_movemask_ps(_mm_castsi128_ps(mask));
+      if (bits == 0) continue;
+
+      // The four pixels there now, and their dither.
+      __m128i old, dither01, dither23;
+      if (BPP == 2) {
+        uint16_t o16[4];
+        for (int k = 0; k < 4; ++k) std::memcpy(&o16[k], f.colour + c4[k], 2);
+        old = _mm_setr_epi16(static_cast<int16_t>(o16[0]), static_cast<int16_t>(o16[1]), static_cast<int16_t>(o16[2]),
+                             static_cast<int16_t>(o16[3]), 0, 0, 0, 0);
+      } else {
+        int32_t o32[4];
+        for (int k = 0; k < 4; ++k) std::memcpy(&o32[k], f.colour + c4[k], 4);
+        old = _mm_setr_epi32(o32[0], o32[1], o32[2], o32[3]);
+      }
+      if (f.dither) {
+        const int16_t* d[4];
+        for (int k = 0; k < 4; ++k) d[k] = kDitherPixel[dither_of[i + k]];
+        dither01 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d[0])),
+                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d[1])));
+        dither23 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d[2])),
+                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d[3])));
+      } else {
+        dither01 = dither23 = zero;
+      }
+      const __m128i px = Pack(f, mask, p01, p23, old, dither01, dither23, false);
+      __m128 znew{};
+      if (depth_out) {
+        const __m128 m = _mm_castsi128_ps(mask);
+        znew = _mm_or_ps(_mm_and_ps(z, m), _mm_andnot_ps(m, zb));
+      }
+      alignas(16) uint8_t out[16];
+      alignas(16) float zout[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(out), px);
+      _mm_store_ps(zout, znew);
+      for (int k = 0; k < valid; ++k) {
+        std::memcpy(f.colour + c4[k], out + k * BPP, BPP);
+        if (depth_out) std::memcpy(f.depth + z4[k], &zout[k], 4);
+      }
+      *pixels += kBitCount[bits];
+    }
+  }
+
+  // One span: `n` pixels from column x of row y; `a` holds z, 1/w, u/w, v/w at
+  // the span's origin, `skip` pixels to the left of x, and `step` their
+  // steps, `c` the colour in 16.16 at the origin.
+  [[gnu::always_inline]] static inline void Span(const Fixed& f, int32_t y, int32_t x, int32_t n, int32_t skip,
+                                                 __m128 a, __m128 step, __m128i c, __m128i dc, uint32_t* pixels) {
+    uint8_t* cp = f.colour + y * f.colour_pitch + static_cast<ptrdiff_t>(x) * BPP;
+    uint8_t* zp = kDepth ? f.depth + y * f.depth_pitch + static_cast<ptrdiff_t>(x) * 4 : nullptr;
+    const int16_t(*dither)[8] = f.dither ? kDither.lanes[y & 3][x & 3] : kNoDither;
+    const __m128i dither01 = _mm_load_si128(reinterpret_cast<const __m128i*>(dither[0]));
+    const __m128i dither23 = _mm_load_si128(reinterpret_cast<const __m128i*>(dither[1]));
+    // The colour a whole chunk further on; only the last chunk is shorter,
+    // and nothing reads the colour after it.
+    const __m128i dc_chunk = _mm_slli_epi32(dc, kChunkPixelsLog2);
+    __m128 k = _mm_add_ps(_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f), _mm_set1_ps(static_cast<float>(skip)));
+    if (skip != 0) {
+      // The colour `skip` steps on, wrapping as the steps one by one would.
+      alignas(16) uint32_t cv[4], dv[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(cv), c);
+      _mm_store_si128(reinterpret_cast<__m128i*>(dv), dc);
+      for (int i = 0; i < 4; ++i) cv[i] += dv[i] * static_cast<uint32_t>(skip);
+      c = _mm_load_si128(reinterpret_cast<const __m128i*>(cv));
+    }
+    Prepared prepared[kChunk];
+    while (n > 0) {
+      const int32_t pixels_now = n < 4 * kChunk ? n : 4 * kChunk;
+      const int32_t groups = (pixels_now + 3) / 4, valid = pixels_now - 4 * (groups - 1);
+      switch (kDepth ? f.z_func : D3DCMP_ALWAYS) {
+        case D3DCMP_LESS: Prepare<D3DCMP_LESS>(f, prepared, groups, valid, zp, k, a, step); break;
+        case D3DCMP_EQUAL: Prepare<D3DCMP_EQUAL>(f, prepared, groups, valid, zp, k, a, step); break;
+        case D3DCMP_LESSEQUAL: Prepare<D3DCMP_LESSEQUAL>(f, prepared, groups, valid, zp, k, a, step); break;
+        case D3DCMP_GREATER: Prepare<D3DCMP_GREATER>(f, prepared, groups, valid, zp, k, a, step); break;
+        case D3DCMP_NOTEQUAL: Prepare<D3DCMP_NOTEQUAL>(f, prepared, groups, valid, zp, k, a, step); break;
+        case D3DCMP_GREATEREQUAL: Prepare<D3DCMP_GREATEREQUAL>(f, prepared, groups, valid, zp, k, a, step); break;
+        default: Prepare<D3DCMP_ALWAYS>(f, prepared, groups, valid, zp, k, a, step); break;
+      }
+      Finish(f, prepared, groups, valid, cp, zp, c, dc, dither01, dither23, pixels);
+      n -= pixels_now;
+      cp += static_cast<ptrdiff_t>(pixels_now) * BPP;
+      if (kDepth) zp += static_cast<ptrdiff_t>(pixels_now) * 4;
+      k = _mm_add_ps(k, _mm_set1_ps(static_cast<float>(pixels_now)));
+      c = _mm_add_epi32(c, dc_chunk);
+    }
+  }
+
+  // The row walk of each triangle: both edges step exactly, the scissor cuts
+  // each span and the clip then cuts it to the tile; each row's planes are
+  // evaluated afresh at the span's first column inside the scissor.
+  static void Triangles(const State& st, const Setup* setups, int32_t count, const Clip& clip, uint32_t* written) {
+    const Fixed f(st);
+    uint32_t pixels = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      const Setup& t = setups[i];
+      if (IsTiny(st, t)) {
+        Tiny(f, t, clip, &pixels);
+        continue;
+      }
+      const int32_t first = t.y_begin > clip.y0 ? t.y_begin : clip.y0, last = t.y_end < clip.y1 ? t.y_end : clip.y1;
+      if (first >= last) continue;
+      RowWalk rows(t, first, f.x0, f.x1);
+      const __m128d zw0 = _mm_load_pd(t.at), uv0 = _mm_load_pd(t.at + 2);
+      const __m128d bg0 = _mm_load_pd(t.at + 4), ra0 = _mm_load_pd(t.at + 6);
+      const __m128d zw_dy = _mm_load_pd(t.dy), uv_dy = _mm_load_pd(t.dy + 2);
+      const __m128d bg_dy = _mm_load_pd(t.dy + 4), ra_dy = _mm_load_pd(t.dy + 6);
+      const __m128d zw_dx = _mm_load_pd(t.dx), uv_dx = _mm_load_pd(t.dx + 2);
+      const __m128d bg_dx = _mm_load_pd(t.dx + 4), ra_dx = _mm_load_pd(t.dx + 6);
+      const __m128 step = _mm_load_ps(t.step);
+      const __m128i dc = _mm_load_si128(reinterpret_cast<const __m128i*>(t.dcolour));
+      for (int32_t y = first; y < last; ++y) {
+        int64_t l, r;
+        rows.Columns(y, &l, &r);
+        const int64_t lt = l > clip.x0 ? l : clip.x0, rt = r < clip.x1 ? r : clip.x1;
+        if (lt >= rt) continue;
+        const __m128d down = _mm_set1_pd(static_cast<double>(y - t.y_begin));
+        const __m128d zw = _mm_add_pd(zw0, _mm_mul_pd(zw_dy, down)), uv = _mm_add_pd(uv0, _mm_mul_pd(uv_dy, down));
+        const __m128d bg = _mm_add_pd(bg0, _mm_mul_pd(bg_dy, down)), ra = _mm_add_pd(ra0, _mm_mul_pd(ra_dy, down));
+        const __m128d x = _mm_set1_pd(static_cast<double>(l));
+        __m128 a = _mm_setzero_ps();
+        if (kDepth || kTexture)
+          a = _mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(zw, _mm_mul_pd(zw_dx, x))),
+                            _mm_cvtpd_ps(_mm_add_pd(uv, _mm_mul_pd(uv_dx, x))));
+        const __m128i c = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_add_pd(bg, _mm_mul_pd(bg_dx, x))),
+                                             _mm_cvttpd_epi32(_mm_add_pd(ra, _mm_mul_pd(ra_dx, x))));
+        Span(f, y, static_cast<int32_t>(lt), static_cast<int32_t>(rt - lt), static_cast<int32_t>(lt - l), a, step, c,
+             dc, &pixels);
+      }
+    }
+    *written += pixels;
+  }
+
+  // A single pixel, for lines.
+  static void Pixel(const State& st, const raster::Pixel& p, int32_t x, int32_t y, uint32_t* written) {
+    const Fixed f(st);
+    uint32_t pixels = 0;
+    Span(f, y, x, 1, 0, _mm_load_ps(p.attributes), _mm_setzero_ps(),
+         _mm_load_si128(reinterpret_cast<const __m128i*>(p.colour)), _mm_setzero_si128(), &pixels);
+    *written += pixels;
+  }
+};
+
+// --- the table ---------------------------------------------------------------------------
+
+constexpr int kTextures = 3, kCombines = 2, kBlends = 2, kDepths = 2, kFormats = 2;
+
+template <size_t I>
+constexpr Shader Entry() {
+  constexpr int blend = I % kBlends;
+  constexpr int combine = (I / kBlends) % kCombines;
+  constexpr int texture = (I / (kBlends * kCombines)) % kTextures;
+  constexpr int depth = (I / (kBlends * kCombines * kTextures)) % kDepths;
+  constexpr int format = I / (kBlends * kCombines * kTextures * kDepths);
+  using S = Shade<format == 0 ? 2 : 4, static_cast<DepthPath>(depth), static_cast<TexturePath>(texture),
+                  static_cast<CombinePath>(combine), static_cast<BlendPath>(blend)>;
+  return Shader{&S::Triangles, &S::Pixel};
+}
+
+template <size_t... I>
+constexpr std::array<Shader, sizeof...(I)> MakeTable(std::index_sequence<I...>) {
+  return {Entry<I>()...};
+}
+
+constexpr auto kShaders = MakeTable(std::make_index_sequence<kFormats * kDepths * kTextures * kCombines * kBlends>{});
+
+}  // namespace
+
+Shader RASTER_FIND_SHADER(int32_t bytes_per_pixel, DepthPath depth, TexturePath texture, CombinePath combine,
+                  BlendPath blend) {
+  const int format = bytes_per_pixel == 4 ? 1 : 0;
+  const size_t index = static_cast<size_t>(
+      (((format * kDepths + depth) * kTextures + texture) * kCombines + combine) * kBlends + blend);
+  return kShaders[index];
+}
+
+}  // namespace raster
