@@ -31,6 +31,10 @@ test:
 	@cmake -S . -B build-release-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTAVREN_TESTS=ON -DTAVREN_BENCH=ON >/dev/null
 	@cmake --build build-release-test -j $(JOBS)
 	@cd build-release-test && TAVREN_HEADLESS=1 ctest -j $(JOBS) --output-on-failure --no-tests=error
+	@# The rasterizer and its tests alone under ThreadSanitizer: a data race between its workers fails.
+	@cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVREN_TSAN=ON >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target test_raster_tsan
+	@cd build-tsan && TAVREN_HEADLESS=1 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./test_raster_tsan --gtest_brief=1
 
 bench:
 	@scripts/install-deps bench
@@ -51,4 +55,4 @@ fuzz:
 	@scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS) $(JOBS)
 
 clean:
-	rm -rf build build-test build-release-test build-bench build-fuzz
+	rm -rf build build-test build-release-test build-bench build-fuzz build-tsan

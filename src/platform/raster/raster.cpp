@@ -27,7 +27,7 @@
 #include "platform/display/ddraw_objects.h"
 #include "platform/raster/raster_internal.h"
 #include "platform/raster/raster_pool.h"
-#include "platform/raster/raster_testing.h"
+#include "platform/raster/raster_frame_testing.h"
 
 namespace {
 

@@ -308,6 +308,15 @@ template <int BPP>
   }
 }
 
+// The first `bytes` (at most 16) bytes at p, the rest of the register zero:
+// the pixels past the end of a span may be a neighbouring tile's, which
+// another thread is drawing, so they are never read.
+[[gnu::always_inline]] inline __m128i LoadFirst(const uint8_t* p, int32_t bytes) {
+  alignas(16) uint8_t b[16] = {};
+  std::memcpy(b, p, static_cast<size_t>(bytes));
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(b));
+}
+
 // New depth against the buffer's, by the depth function.
 [[gnu::always_inline]] inline __m128 DepthPasses(uint32_t func, __m128 z, __m128 old) {
   switch (func) {
@@ -402,7 +411,8 @@ struct Shade {
       if (kDepth) {
         // max first: a NaN depth becomes 0.
         p.z = _mm_min_ps(_mm_max_ps(_mm_add_ps(z0, _mm_mul_ps(dz, k)), _mm_setzero_ps()), _mm_set1_ps(1.0f));
-        p.old_z = _mm_loadu_ps(reinterpret_cast<const float*>(zp + 16 * g));
+        p.old_z = g + 1 < groups ? _mm_loadu_ps(reinterpret_cast<const float*>(zp + 16 * g))
+                                 : _mm_castsi128_ps(LoadFirst(zp + 16 * g, 4 * valid));
         mask = _mm_and_si128(mask, _mm_castps_si128(DepthPasses(FUNC, p.z, p.old_z)));
       }
       p.mask = mask;
@@ -509,8 +519,9 @@ struct Shade {
       const bool whole = full && bits == 0xF;
       __m128i old = zero;
       if (BP == BLEND_ON || !whole)
-        old = BPP == 2 ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cp))
-                       : _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
+        old = !full ? LoadFirst(cp, valid * BPP)
+              : BPP == 2 ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cp))
+                         : _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
       const __m128i px = Pack(f, mask, p01, p23, old, dither01, dither23, whole);
       const bool depth_out = kDepth && f.z_write;
       __m128i znew = zero;
