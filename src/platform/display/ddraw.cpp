@@ -370,6 +370,34 @@ void FillDepth(DDSurface* s, const RECT& r, float z) {
   FillRect(s, r, bits);
 }
 
+}  // namespace
+
+DDTextureLayout DDFrameTextureLayout(const DDPIXELFORMAT& f) {
+  return SameFormat(f, PixelFormatR5G6B5()) ? DD_TEXTURE_RGB565 : DD_TEXTURE_XRGB8888;
+}
+
+void DDFrameToTexture(const DDFrame& frame, uint8_t* texture, int32_t pitch) {
+  const int32_t bytes = static_cast<int32_t>(frame.format.dwRGBBitCount / 8);
+  const bool same = DDFrameTextureLayout(frame.format) == DD_TEXTURE_RGB565 ||
+                    SameFormat(frame.format, PixelFormatX8R8G8B8());
+  for (int32_t y = 0; y < frame.height; ++y) {
+    const uint8_t* in = frame.pixels + static_cast<size_t>(y) * static_cast<size_t>(frame.pitch);
+    uint8_t* out = texture + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+    if (same) {
+      std::memcpy(out, in, static_cast<size_t>(frame.width) * static_cast<size_t>(bytes));
+      continue;
+    }
+    for (int32_t x = 0; x < frame.width; ++x) {
+      uint32_t v = 0;
+      std::memcpy(&v, in + static_cast<size_t>(x) * static_cast<size_t>(bytes), static_cast<size_t>(bytes));
+      const uint32_t rgb = DDPixelToRgb(v, frame.format);
+      std::memcpy(out + static_cast<size_t>(x) * 4, &rgb, 4);
+    }
+  }
+}
+
+namespace {
+
 void PresentRect(const DDSurface* s, RECT r) {
   if (!Intersect(&r, WholeSurface(s))) return;
   DDFrame frame{};

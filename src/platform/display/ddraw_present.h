@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/display/ddraw.h"
 
@@ -23,6 +24,14 @@ struct DDPresenter {
   // Lets go of everything presenting holds (no display object alive).
   void (*release)();
 };
+
+// The layouts a frame is shown through: R5G6B5 frames as they are, every
+// other layout widened to X8R8G8B8.
+enum DDTextureLayout : int32_t { DD_TEXTURE_RGB565, DD_TEXTURE_XRGB8888 };
+DDTextureLayout DDFrameTextureLayout(const DDPIXELFORMAT& format);
+// The present path's conversion: the frame written into texture memory of
+// its layout, rows `pitch` bytes apart.
+void DDFrameToTexture(const DDFrame& frame, uint8_t* texture, int32_t pitch);
 
 const DDPresenter& SdlPresenter();
 const DDPresenter& HeadlessPresenter();

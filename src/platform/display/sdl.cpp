@@ -17,7 +17,6 @@ struct SdlScreen {
   SDL_Texture* texture = nullptr;
   int32_t texture_width = 0, texture_height = 0;
   uint32_t texture_format = 0;
-  std::vector<uint32_t> scratch;  // frames in formats SDL is not given directly
 };
 
 SdlScreen& Screen() {
@@ -55,35 +54,12 @@ SDL_Renderer* Renderer() {
   return s.renderer;
 }
 
-bool Is(const DDPIXELFORMAT& f, uint32_t bits, uint32_t r, uint32_t g, uint32_t b) {
-  return f.dwRGBBitCount == bits && f.dwRBitMask == r && f.dwGBitMask == g && f.dwBBitMask == b;
-}
-
 void Present(const DDFrame& frame) {
   SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr || frame.width <= 0 || frame.height <= 0) return;
   SdlScreen& s = Screen();
-  const void* pixels = frame.pixels;
-  int pitch = frame.pitch;
-  uint32_t format = SDL_PIXELFORMAT_RGB888;
-  if (Is(frame.format, 16, 0xF800, 0x07E0, 0x001F)) {
-    format = SDL_PIXELFORMAT_RGB565;
-  } else if (!Is(frame.format, 32, 0xFF0000, 0x00FF00, 0x0000FF)) {
-    // Any other layout is widened to 0x00RRGGBB first.
-    const int32_t bytes = static_cast<int32_t>(frame.format.dwRGBBitCount / 8);
-    s.scratch.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
-    for (int32_t y = 0; y < frame.height; ++y) {
-      const uint8_t* row = frame.pixels + static_cast<size_t>(y) * static_cast<size_t>(frame.pitch);
-      for (int32_t x = 0; x < frame.width; ++x) {
-        uint32_t v = 0;
-        SDL_memcpy(&v, row + static_cast<size_t>(x) * static_cast<size_t>(bytes), static_cast<size_t>(bytes));
-        s.scratch[static_cast<size_t>(y) * static_cast<size_t>(frame.width) + static_cast<size_t>(x)] =
-            DDPixelToRgb(v, frame.format);
-      }
-    }
-    pixels = s.scratch.data();
-    pitch = frame.width * 4;
-  }
+  const uint32_t format = DDFrameTextureLayout(frame.format) == DD_TEXTURE_RGB565 ? SDL_PIXELFORMAT_RGB565
+                                                                                   : SDL_PIXELFORMAT_RGB888;
   if (s.texture == nullptr || s.texture_width != frame.width || s.texture_height != frame.height ||
       s.texture_format != format) {
     DropTexture(s);
@@ -93,7 +69,11 @@ void Present(const DDFrame& frame) {
     s.texture_height = frame.height;
     s.texture_format = format;
   }
-  SDL_UpdateTexture(s.texture, nullptr, pixels, pitch);
+  void* texels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(s.texture, nullptr, &texels, &pitch) != 0) return;
+  DDFrameToTexture(frame, static_cast<uint8_t*>(texels), pitch);
+  SDL_UnlockTexture(s.texture);
   SDL_RenderSetLogicalSize(renderer, frame.width, frame.height);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
