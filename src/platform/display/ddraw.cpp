@@ -364,11 +364,6 @@ void FillRect(DDSurface* s, const RECT& r, uint32_t value) {
   ++s->version;
 }
 
-void FillDepth(DDSurface* s, const RECT& r, float z) {
-  uint32_t bits = 0;
-  std::memcpy(&bits, &z, 4);
-  FillRect(s, r, bits);
-}
 
 }  // namespace
 
@@ -1129,17 +1124,19 @@ HRESULT DDViewport::Clear2(uint32_t count, D3DRECT* rects, uint32_t flags, uint3
   if ((flags & D3DCLEAR_ZBUFFER) && depth == nullptr) return D3DERR_INVALIDCALL;
   if (target->lost || (depth != nullptr && depth->lost)) return DDERR_SURFACELOST;
   ++Layer().stats.clears;
-  RasterFinishSurface(target);
-  RasterFinishSurface(depth);
   RECT area{};
   if (!DDViewportArea(this, target, &area)) return D3D_OK;
   const uint32_t pixel = ArgbToPixel(colour, target->format);
+  // The clear goes in order with the device's queued draws, tile by tile.
+  std::vector<RECT> cut;
   for (uint32_t i = 0; i < count; ++i) {
     RECT r{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2};
-    if (!Intersect(&r, area)) continue;
-    if (flags & D3DCLEAR_TARGET) FillRect(target, r, pixel);
-    if (flags & D3DCLEAR_ZBUFFER) FillDepth(depth, r, z);
+    if (Intersect(&r, area)) cut.push_back(r);
   }
+  const bool colours = (flags & D3DCLEAR_TARGET) != 0, depths = (flags & D3DCLEAR_ZBUFFER) != 0;
+  RasterClear(device, cut.data(), static_cast<uint32_t>(cut.size()), colours, pixel, depths, z);
+  if (colours && !cut.empty()) ++target->version;
+  if (depths && !cut.empty()) ++depth->version;
   return D3D_OK;
 }
 

@@ -381,10 +381,10 @@ int64_t Snap(double v) {
 int64_t CeilPixel(int64_t v) { return -((-v) >> 8); }
 
 // A primitive that reaches the scissor, as the binning leaves it for the tiles.
-enum PrimitiveKind : int16_t { PRIM_TRIANGLE, PRIM_LINE };
+enum PrimitiveKind : int16_t { PRIM_TRIANGLE, PRIM_LINE, PRIM_CLEAR };
 
 struct Primitive {
-  int32_t draw;       // the frame's draw it belongs to
+  int32_t draw;       // the frame's draw it belongs to (a clear: its clear)
   int16_t kind;
   int16_t minify;     // triangles: 1 for the draw's minifying shader
   int32_t line;       // lines: its ends in the chunk's lines
@@ -601,13 +601,46 @@ int LineReach(const Vertex& a, const Vertex& b, const Target& tg, Primitive* p) 
 
 // --- the frame ------------------------------------------------------------------------------
 
-// One DrawPrimitive: its draw and its vertices in the frame's copy.
+// One DrawPrimitive (its draw and its vertices in the frame's copy) or one
+// clear (its values, and its rectangles in the frame's list).
 struct Command {
   uint32_t draw;
-  D3DPRIMITIVETYPE type;
-  uint32_t first_vertex;
+  int32_t kind;  // PRIM_TRIANGLE (a triangle list), PRIM_LINE (a line list) or PRIM_CLEAR
+  uint32_t first_vertex;  // a clear: its first rectangle
   uint32_t primitives;
 };
+
+// A viewport clear of the colour, the depth or both, queued like a draw.
+struct ClearOp {
+  uint8_t* colour;  // null: the colour stays
+  int32_t colour_pitch, bytes_per_pixel;
+  uint32_t pixel;
+  uint8_t* depth;   // null: the depth stays
+  int32_t depth_pitch;
+  uint32_t depth_bits;
+};
+
+// Fills `area` of the clear's surfaces: the first row pixel by pixel, the others copied from it.
+void FillClear(const ClearOp& c, const Clip& area) {
+  auto fill = [&](uint8_t* base, int32_t pitch, int32_t bpp, uint32_t value) {
+    uint8_t* first = base + static_cast<ptrdiff_t>(area.y0) * pitch + static_cast<ptrdiff_t>(area.x0) * bpp;
+    const size_t bytes = static_cast<size_t>(area.x1 - area.x0) * static_cast<size_t>(bpp);
+    if (bpp == 2) {
+      const uint16_t v = static_cast<uint16_t>(value);
+      for (int32_t x = 0; x < area.x1 - area.x0; ++x) std::memcpy(first + 2 * x, &v, 2);
+    } else {
+      for (int32_t x = 0; x < area.x1 - area.x0; ++x) std::memcpy(first + 4 * x, &value, 4);
+    }
+    for (int32_t y = area.y0 + 1; y < area.y1; ++y)
+      std::memcpy(base + static_cast<ptrdiff_t>(y) * pitch + static_cast<ptrdiff_t>(area.x0) * bpp, first, bytes);
+  };
+  if (c.colour != nullptr) fill(c.colour, c.colour_pitch, c.bytes_per_pixel, c.pixel);
+  if (c.depth != nullptr) fill(c.depth, c.depth_pitch, 4, c.depth_bits);
+}
+
+Clip Meet(const Clip& a, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  return Clip{std::max(a.x0, x0), std::max(a.y0, y0), std::min(a.x1, x1), std::min(a.y1, y1)};
+}
 
 // A piece of the frame's primitives, binned by one thread: what reaches the
 // scissor, and for each tile the list of it, in submission order.
@@ -629,6 +662,8 @@ struct RasterFrame {
   std::vector<Draw> draws;
   std::vector<Command> commands;
   std::vector<D3DTLVERTEX> vertices;
+  std::vector<ClearOp> clears;
+  std::vector<Clip> clear_rects;
   std::vector<DDSurface*> marked;  // surfaces with queued writes
   std::vector<Chunk> chunks;
   uint32_t chunk_count = 0;
@@ -656,12 +691,21 @@ void Generate(const RasterFrame& f, uint32_t command, uint32_t first, uint32_t c
               OnLine line) {
   for (uint32_t left = count; left > 0; ++command, first = 0) {
     const Command& cmd = f.commands[command];
-    const Draw& d = f.draws[cmd.draw];
     const uint32_t n = std::min(left, cmd.primitives - first);
     left -= n;
     Primitive p{};
     p.draw = static_cast<int32_t>(cmd.draw);
-    if (cmd.type == D3DPT_LINELIST) {
+    if (cmd.kind == PRIM_CLEAR) {
+      p.kind = PRIM_CLEAR;
+      for (uint32_t i = first; i < first + n; ++i) {
+        const Clip& r = f.clear_rects[cmd.first_vertex + i];
+        p.x0 = r.x0, p.y0 = r.y0, p.x1 = r.x1, p.y1 = r.y1;
+        triangle(p);
+      }
+      continue;
+    }
+    const Draw& d = f.draws[cmd.draw];
+    if (cmd.kind == PRIM_LINE) {
       p.kind = PRIM_LINE;
       for (uint32_t i = first; i < first + n; ++i) {
         const D3DTLVERTEX* v = f.vertices.data() + cmd.first_vertex + 2 * i;
@@ -787,6 +831,11 @@ void DrawTile(RasterFrame& f, int32_t tile, const DDSurface& target, uint32_t* w
     const uint32_t* end = c.entries.data() + c.tile_begin[static_cast<size_t>(tile) + 1];
     for (; e != end; ++e) {
       const Primitive& p = c.primitives[*e];
+      if (p.kind == PRIM_CLEAR) {
+        batch.Flush();
+        FillClear(f.clears[static_cast<size_t>(p.draw)], Meet(batch.clip, p.x0, p.y0, p.x1, p.y1));
+        continue;
+      }
       const Draw& d = f.draws[static_cast<size_t>(p.draw)];
       if (p.kind == PRIM_LINE) {
         batch.Flush();
@@ -838,6 +887,11 @@ uint32_t DrawDirect(RasterFrame& f) {
   batch.written = &written;
   for (uint32_t k = 0; k < f.commands.size(); ++k) {
     const Command& cmd = f.commands[k];
+    if (cmd.kind == PRIM_CLEAR) {
+      for (uint32_t i = 0; i < cmd.primitives; ++i)
+        FillClear(f.clears[cmd.draw], f.clear_rects[cmd.first_vertex + i]);
+      continue;
+    }
     const Draw& d = f.draws[cmd.draw];
     const Target& tg = d.state.target;
     const Clip whole{tg.x0, tg.y0, tg.x1, tg.y1};
@@ -914,6 +968,19 @@ void RasterCloseDevice(DDDevice* device) {
   device->raster = nullptr;
 }
 
+namespace {
+
+// Notes that `s` has draws queued on the frame's device, drawing first what
+// another device had queued on it.
+void Mark(RasterFrame& f, DDSurface* s) {
+  if (s == nullptr || s->raster_device == f.device) return;
+  if (s->raster_device != nullptr) RasterFlush(s->raster_device);
+  s->raster_device = f.device;
+  f.marked.push_back(s);
+}
+
+}  // namespace
+
 void RasterDraw(DDDevice* device, D3DPRIMITIVETYPE type, const D3DTLVERTEX* vertices, uint32_t count) {
   if (device == nullptr || device->target == nullptr || vertices == nullptr) return;
   if (device->raster == nullptr) RasterOpenDevice(device);
@@ -925,15 +992,49 @@ void RasterDraw(DDDevice* device, D3DPRIMITIVETYPE type, const D3DTLVERTEX* vert
   Draw d;
   if (!Prepare(device, &d)) return;
   f.draws.push_back(std::move(d));
-  f.commands.push_back(Command{static_cast<uint32_t>(f.draws.size() - 1), type,
+  f.commands.push_back(Command{static_cast<uint32_t>(f.draws.size() - 1),
+                               type == D3DPT_TRIANGLELIST ? PRIM_TRIANGLE : PRIM_LINE,
                                static_cast<uint32_t>(f.vertices.size()), primitives});
   f.vertices.insert(f.vertices.end(), vertices, vertices + static_cast<size_t>(primitives) * per);
-  for (DDSurface* s : {device->target, device->target->depth}) {
-    if (s == nullptr || s->raster_device == device) continue;
-    if (s->raster_device != nullptr) RasterFlush(s->raster_device);
-    s->raster_device = device;
-    f.marked.push_back(s);
+  Mark(f, device->target);
+  Mark(f, device->target->depth);
+}
+
+void RasterClear(DDDevice* device, const RECT* rects, uint32_t count, int32_t colour, uint32_t pixel, int32_t depth,
+                 float z) {
+  if (device == nullptr || device->target == nullptr || rects == nullptr || count == 0) return;
+  DDSurface* target = device->target;
+  DDSurface* zbuffer = depth ? target->depth : nullptr;
+  if (!colour && zbuffer == nullptr) return;
+  if (device->raster == nullptr) RasterOpenDevice(device);
+  RasterFrame& f = *device->raster;
+  ClearOp op{};
+  if (colour) {
+    op.colour = target->memory.data();
+    op.colour_pitch = target->pitch;
+    op.bytes_per_pixel = target->bytes_per_pixel;
+    op.pixel = pixel;
   }
+  if (zbuffer != nullptr) {
+    op.depth = zbuffer->memory.data();
+    op.depth_pitch = zbuffer->pitch;
+    std::memcpy(&op.depth_bits, &z, 4);
+  }
+  const uint32_t first = static_cast<uint32_t>(f.clear_rects.size());
+  for (uint32_t i = 0; i < count; ++i) {
+    // Inside the surfaces: the caller cuts the rectangles to the viewport's area.
+    const RECT& r = rects[i];
+    if (r.left < 0 || r.top < 0 || r.right > target->width || r.bottom > target->height || r.left >= r.right ||
+        r.top >= r.bottom)
+      continue;
+    f.clear_rects.push_back(Clip{r.left, r.top, r.right, r.bottom});
+  }
+  const uint32_t n = static_cast<uint32_t>(f.clear_rects.size()) - first;
+  if (n == 0) return;
+  f.clears.push_back(op);
+  f.commands.push_back(Command{static_cast<uint32_t>(f.clears.size() - 1), PRIM_CLEAR, first, n});
+  if (colour) Mark(f, target);
+  if (zbuffer != nullptr) Mark(f, zbuffer);
 }
 
 void RasterFlush(DDDevice* device) {
@@ -1001,6 +1102,8 @@ void RasterFlush(DDDevice* device) {
   f.draws.clear();
   f.commands.clear();
   f.vertices.clear();
+  f.clears.clear();
+  f.clear_rects.clear();
   for (DDSurface* s : f.marked)
     if (s->raster_device == device) s->raster_device = nullptr;
   f.marked.clear();

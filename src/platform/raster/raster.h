@@ -64,6 +64,12 @@ void RasterCloseDevice(DDDevice* device);
 // device's current states, texture and viewport. The vertices are copied.
 void RasterDraw(DDDevice* device, D3DPRIMITIVETYPE type, const D3DTLVERTEX* vertices, uint32_t count);
 
+// Queues a clear of `count` rectangles (inside the target) of the colour
+// (to the target-format `pixel`), the z-buffer (to `z`) or both, in order
+// with the draws.
+void RasterClear(DDDevice* device, const RECT* rects, uint32_t count, int32_t colour, uint32_t pixel, int32_t depth,
+                 float z);
+
 // Draws everything the device has queued.
 void RasterFlush(DDDevice* device);
 // Draws what is queued for `surface` (a target or z-buffer), if anything, so

@@ -268,6 +268,7 @@ TEST(LastValueReset, AReopenedWindowStartsWithNothingSentAndNoOverride) {
   EXPECT_EQ(ColourWritesOff, 0);
   EXPECT_EQ(DepthWritesOff, 0);
   float depth = 0.0f;
+  DDTestFinishDrawing();  // queued draws and clears land first
   std::memcpy(&depth, Object(D3DDepthSurface)->memory.data(), sizeof depth);
   EXPECT_EQ(depth, 1.0f);
   // The next blend after the darkening leaves the new device's alpha states alone.
@@ -467,6 +468,7 @@ TEST_P(ClipWindowTest, SetsTheViewportAndBoundsTheClears) {
   GlideTable.grBufferClear(0x00FF8040, 0, 0x8000);
   const DDSurface& s = *Object(D3DRenderSurface);
   const DDSurface& z = *Object(D3DDepthSurface);
+  DDTestFinishDrawing();  // queued draws and clears land first
   int32_t wrong = 0;
   for (int32_t y = 0; y < s.height; ++y) {
     for (int32_t x = 0; x < s.width; ++x) {
@@ -502,6 +504,7 @@ TEST_P(ClearDepthTest, FarForZeroAndFullNearForTheRest) {
   ASSERT_EQ(ClearDepthRect(D3DViewport, 0.5f), 1);
   GlideTable.grBufferClear(0, 0, GetParam().depth);
   float depth = -1.0f;
+  DDTestFinishDrawing();  // queued draws and clears land first
   std::memcpy(&depth, Object(D3DDepthSurface)->memory.data() + 100 * Object(D3DDepthSurface)->pitch + 200 * 4, 4);
   EXPECT_EQ(depth, GetParam().cleared);
 }
@@ -523,6 +526,7 @@ TEST_P(ClearColourTest, FillsInTheRenderSurfacesOwnLayout) {
   OpenWindow(GR_RESOLUTION_640x480, c.depth);
   GlideTable.grBufferClear(c.colour, 0, 0xFFFF);
   uint32_t pixel = 0;
+  DDTestFinishDrawing();  // queued draws and clears land first
   std::memcpy(&pixel, Object(D3DRenderSurface)->memory.data() + 7 * Object(D3DRenderSurface)->pitch + 5 * Object(D3DRenderSurface)->bytes_per_pixel,
               static_cast<size_t>(Object(D3DRenderSurface)->bytes_per_pixel));
   EXPECT_EQ(pixel, c.pixel);
@@ -541,6 +545,7 @@ TEST(Clear, MasksKeepTheirBufferAndNothingIsFlushed) {
   GlideTable.grBufferClear(0x00FFFFFF, 0, 0x8000);
   uint32_t pixel = 1;
   float depth = -1.0f;
+  DDTestFinishDrawing();  // queued draws and clears land first
   std::memcpy(&pixel, Object(D3DRenderSurface)->memory.data(), 4);
   std::memcpy(&depth, Object(D3DDepthSurface)->memory.data(), 4);
   EXPECT_EQ(pixel, 0u);
@@ -552,6 +557,7 @@ TEST(Clear, MasksKeepTheirBufferAndNothingIsFlushed) {
   GlideTable.grColorMask(FXTRUE, FXFALSE);
   GlideTable.grDepthMask(FXFALSE);
   GlideTable.grBufferClear(0x00FFFFFF, 0, 0xFFFF);
+  DDTestFinishDrawing();  // queued draws and clears land first
   std::memcpy(&pixel, Object(D3DRenderSurface)->memory.data(), 4);
   std::memcpy(&depth, Object(D3DDepthSurface)->memory.data(), 4);
   EXPECT_EQ(pixel, 0x00FFFFFFu);
@@ -565,6 +571,7 @@ TEST(Clear, ALostSurfaceIsRestoredAndFilled) {
   GlideTable.grBufferClear(0x00102030, 0, 0xFFFF);
   EXPECT_GT(DDGetStats().restores, restores);
   uint32_t pixel = 0;
+  DDTestFinishDrawing();  // queued draws and clears land first
   std::memcpy(&pixel, Object(D3DRenderSurface)->memory.data(), 4);
   EXPECT_EQ(pixel, 0x00102030u);
 }
@@ -719,6 +726,7 @@ TEST(Lock, AFailedLockGivesAScratchRowWideEnoughForTheScreen) {
   EXPECT_EQ(GlideTable.grLfbUnlock(GR_LFB_WRITE_ONLY, GR_BUFFER_BACKBUFFER), FXTRUE);
   EXPECT_EQ(Object(D3DDevice)->in_scene, 1);
   // Nothing reached the picture.
+  DDTestFinishDrawing();  // queued draws and clears land first
   EXPECT_EQ(Object(D3DRenderSurface)->memory[0], 0);
 }
 

@@ -59,12 +59,14 @@ struct Display {
 
 uint32_t Pixel32(const IDirectDrawSurface4* s, int32_t x, int32_t y) {
   uint32_t v = 0;
+  DDTestFinishDrawing();  // queued draws and clears land first
   std::memcpy(&v, Object(s)->memory.data() + static_cast<size_t>(y) * Object(s)->pitch + static_cast<size_t>(x) * 4, 4);
   return v;
 }
 
 uint16_t Pixel16(const IDirectDrawSurface4* s, int32_t x, int32_t y) {
   uint16_t v = 0;
+  DDTestFinishDrawing();  // queued draws and clears land first
   std::memcpy(&v, Object(s)->memory.data() + static_cast<size_t>(y) * Object(s)->pitch + static_cast<size_t>(x) * 2, 2);
   return v;
 }
@@ -325,6 +327,7 @@ TEST(DisplayLayer, Clear2ClearsInsideTheViewport) {
   data.dwHeight = 5;
   ASSERT_EQ(viewport->SetViewport2(&data), DD_OK);
   ASSERT_EQ(viewport->Clear2(1, &all, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF00FF00u, 0.25f, 0), D3D_OK);
+  DDTestFinishDrawing();  // the clear is queued with the device's draws
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {
       const bool inside = x >= 2 && x < 6 && y >= 1 && y < 6;
