@@ -176,6 +176,58 @@ inline __m128i TexelOffsets(const Texture& tx, __m128i iu, __m128i iv) {
                    _mm_or_si128(_mm_slli_epi32(fy, 16), _mm_sub_epi32(full, fy))};
 }
 
+#if defined(RASTER_AVX2)
+// Eight lanes of the footprints above, for two groups at once: each lane
+// the same operations as one lane of the four-wide forms.
+inline __m256i FloorToInt8(__m256 x) {
+  const __m256i t = _mm256_cvttps_epi32(x);
+  return _mm256_add_epi32(t, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(t), x, _CMP_GT_OS)));
+}
+
+struct Footprint8 {
+  __m256i offset, wx, wy;
+};
+
+inline __m256i TexelOffsets8(const Texture& tx, __m256i iu, __m256i iv) {
+  const __m256i row = _mm256_add_epi32(_mm256_sll_epi32(iv, _mm_cvtsi32_si128(tx.width_log2)), iv);
+  return _mm256_add_epi32(row, iu);
+}
+
+[[gnu::always_inline]] inline Footprint8 PointFootprint8(const Texture& tx, __m256 u, __m256 v) {
+  const __m256i iu = _mm256_and_si256(FloorToInt8(_mm256_mul_ps(u, _mm256_set1_ps(static_cast<float>(tx.width)))),
+                                      _mm256_set1_epi32(tx.width - 1));
+  const __m256i iv = _mm256_and_si256(FloorToInt8(_mm256_mul_ps(v, _mm256_set1_ps(static_cast<float>(tx.height)))),
+                                      _mm256_set1_epi32(tx.height - 1));
+  return Footprint8{TexelOffsets8(tx, iu, iv), _mm256_setzero_si256(), _mm256_setzero_si256()};
+}
+
+[[gnu::always_inline]] inline Footprint8 LinearFootprint8(const Texture& tx, __m256 u, __m256 v) {
+  const __m256 half = _mm256_set1_ps(128.0f);
+  const __m256i cu =
+      FloorToInt8(_mm256_sub_ps(_mm256_mul_ps(u, _mm256_set1_ps(static_cast<float>(tx.width * 256))), half));
+  const __m256i cv =
+      FloorToInt8(_mm256_sub_ps(_mm256_mul_ps(v, _mm256_set1_ps(static_cast<float>(tx.height * 256))), half));
+  const __m256i iu = _mm256_and_si256(_mm256_srai_epi32(cu, 8), _mm256_set1_epi32(tx.width - 1));
+  const __m256i iv = _mm256_and_si256(_mm256_srai_epi32(cv, 8), _mm256_set1_epi32(tx.height - 1));
+  const __m256i byte = _mm256_set1_epi32(255), full = _mm256_set1_epi32(256);
+  const __m256i fx = _mm256_and_si256(cu, byte), fy = _mm256_and_si256(cv, byte);
+  return Footprint8{TexelOffsets8(tx, iu, iv), _mm256_or_si256(_mm256_slli_epi32(fx, 16), _mm256_sub_epi32(full, fx)),
+                    _mm256_or_si256(_mm256_slli_epi32(fy, 16), _mm256_sub_epi32(full, fy))};
+}
+
+[[gnu::always_inline]] inline __m256 DepthPasses8(uint32_t func, __m256 z, __m256 old) {
+  switch (func) {
+    case D3DCMP_LESS: return _mm256_cmp_ps(z, old, _CMP_LT_OS);
+    case D3DCMP_EQUAL: return _mm256_cmp_ps(z, old, _CMP_EQ_OQ);
+    case D3DCMP_LESSEQUAL: return _mm256_cmp_ps(z, old, _CMP_LE_OS);
+    case D3DCMP_GREATER: return _mm256_cmp_ps(old, z, _CMP_LT_OS);
+    case D3DCMP_NOTEQUAL: return _mm256_cmp_ps(z, old, _CMP_NEQ_UQ);
+    case D3DCMP_GREATEREQUAL: return _mm256_cmp_ps(old, z, _CMP_LE_OS);
+    default: return _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+  }
+}
+#endif
+
 [[gnu::always_inline]] inline void FetchPoint(const uint32_t* t, const int32_t* o, __m128i* t01, __m128i* t23) {
   const __m128i px = _mm_setr_epi32(static_cast<int32_t>(t[o[0]]), static_cast<int32_t>(t[o[1]]),
                                     static_cast<int32_t>(t[o[2]]), static_cast<int32_t>(t[o[3]]));
@@ -210,6 +262,36 @@ template <int P>
 
 [[gnu::always_inline]] inline void FetchLinear(const uint32_t* t, int32_t stride, const int32_t* o, __m128i wx,
                                                __m128i wy, __m128i* t01, __m128i* t23) {
+#if defined(RASTER_AVX2)
+  // Two pixels to a register, one to each 128-bit half: the same steps as
+  // below, in the same order, on each pixel.
+  auto pair = [&](int32_t a, int32_t b) {
+    const __m256i top = _mm256_set_m128i(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + b)),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + a)));
+    const __m256i bottom = _mm256_set_m128i(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + b + stride)),
+                                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + a + stride)));
+    return _mm256_unpacklo_epi8(top, bottom);
+  };
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i wy256 = _mm256_castsi128_si256(wy), wx256 = _mm256_castsi128_si256(wx);
+  const __m256i w01 = _mm256_permutevar8x32_epi32(wy256, _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+  const __m256i w23 = _mm256_permutevar8x32_epi32(wy256, _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3));
+  const __m256i p01 = pair(o[0], o[1]), p23 = pair(o[2], o[3]);
+  const __m256i left01 = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(p01, zero), w01), 8);
+  const __m256i right01 = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi8(p01, zero), w01), 8);
+  const __m256i left23 = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(p23, zero), w23), 8);
+  const __m256i right23 = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi8(p23, zero), w23), 8);
+  // Halves: [pixel 0 | pixel 2] and [pixel 1 | pixel 3].
+  const __m256i l = _mm256_packs_epi32(left01, left23), r = _mm256_packs_epi32(right01, right23);
+  const __m256i wx01 = _mm256_permutevar8x32_epi32(wx256, _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+  const __m256i wx23 = _mm256_permutevar8x32_epi32(wx256, _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3));
+  const __m256i a = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(l, r), wx01), 8);
+  const __m256i b = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(l, r), wx23), 8);
+  const __m256i mixed = _mm256_packs_epi32(a, b);  // [p0 p2 | p1 p3]
+  const __m128i lo = _mm256_castsi256_si128(mixed), hi = _mm256_extracti128_si256(mixed, 1);
+  *t01 = _mm_unpacklo_epi64(lo, hi);
+  *t23 = _mm_unpackhi_epi64(lo, hi);
+#else
   __m128i l0, r0, l1, r1, l2, r2, l3, r3;
   MixColumns<0>(t, o[0], stride, wy, &l0, &r0);
   MixColumns<1>(t, o[1], stride, wy, &l1, &r1);
@@ -217,6 +299,7 @@ template <int P>
   MixColumns<3>(t, o[3], stride, wy, &l3, &r3);
   *t01 = MixRows<0>(l0, r0, l1, r1, wx);
   *t23 = MixRows<2>(l2, r2, l3, r3, wx);
+#endif
 }
 
 // --- combine and blend -----------------------------------------------------------------
@@ -405,7 +488,48 @@ struct Shade {
     const __m128 uw0 = _mm_shuffle_ps(a, a, 0xAA), duw = _mm_shuffle_ps(step, step, 0xAA);
     const __m128 vw0 = _mm_shuffle_ps(a, a, 0xFF), dvw = _mm_shuffle_ps(step, step, 0xFF);
     const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
-    for (int32_t g = 0; g < groups; ++g, k = _mm_add_ps(k, _mm_set1_ps(4.0f))) {
+    int32_t g = 0;
+#if defined(RASTER_AVX2)
+    // Two whole groups at a time while another group follows them.
+    {
+      const __m256 z8 = _mm256_set_m128(z0, z0), dz8 = _mm256_set_m128(dz, dz);
+      const __m256 w8 = _mm256_set_m128(w0, w0), dw8 = _mm256_set_m128(dw, dw);
+      const __m256 uw8 = _mm256_set_m128(uw0, uw0), duw8 = _mm256_set_m128(duw, duw);
+      const __m256 vw8 = _mm256_set_m128(vw0, vw0), dvw8 = _mm256_set_m128(dvw, dvw);
+      for (; g + 2 < groups; g += 2, k = _mm_add_ps(k, _mm_set1_ps(8.0f))) {
+        const __m256 k8 = _mm256_set_m128(_mm_add_ps(k, _mm_set1_ps(4.0f)), k);
+        Prepared& p = out[g];
+        Prepared& q = out[g + 1];
+        __m256i mask = _mm256_set1_epi32(-1);
+        if (kDepth) {
+          const __m256 z = _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(z8, _mm256_mul_ps(dz8, k8)), _mm256_setzero_ps()),
+                                         _mm256_set1_ps(1.0f));
+          const __m256 old = _mm256_loadu_ps(reinterpret_cast<const float*>(zp + 16 * g));
+          mask = _mm256_castps_si256(DepthPasses8(FUNC, z, old));
+          p.z = _mm256_castps256_ps128(z);
+          q.z = _mm256_extractf128_ps(z, 1);
+          p.old_z = _mm256_castps256_ps128(old);
+          q.old_z = _mm256_extractf128_ps(old, 1);
+        }
+        p.mask = _mm256_castsi256_si128(mask);
+        q.mask = _mm256_extracti128_si256(mask, 1);
+        if (kTexture && (!kDepth || _mm256_movemask_ps(_mm256_castsi256_ps(mask)) != 0)) {
+          const __m256 r = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_add_ps(w8, _mm256_mul_ps(dw8, k8)));
+          const __m256 u = _mm256_mul_ps(_mm256_add_ps(uw8, _mm256_mul_ps(duw8, k8)), r);
+          const __m256 v = _mm256_mul_ps(_mm256_add_ps(vw8, _mm256_mul_ps(dvw8, k8)), r);
+          const Footprint8 fp =
+              TP == TEXTURE_POINT ? PointFootprint8(f.texture, u, v) : LinearFootprint8(f.texture, u, v);
+          _mm_store_si128(reinterpret_cast<__m128i*>(p.offset), _mm256_castsi256_si128(fp.offset));
+          _mm_store_si128(reinterpret_cast<__m128i*>(q.offset), _mm256_extracti128_si256(fp.offset, 1));
+          p.wx = _mm256_castsi256_si128(fp.wx);
+          q.wx = _mm256_extracti128_si256(fp.wx, 1);
+          p.wy = _mm256_castsi256_si128(fp.wy);
+          q.wy = _mm256_extracti128_si256(fp.wy, 1);
+        }
+      }
+    }
+#endif
+    for (; g < groups; ++g, k = _mm_add_ps(k, _mm_set1_ps(4.0f))) {
       Prepared& p = out[g];
       __m128i mask = g + 1 < groups ? _mm_set1_epi32(-1) : _mm_cmplt_epi32(lane, _mm_set1_epi32(valid));
       if (kDepth) {
