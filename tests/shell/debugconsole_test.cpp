@@ -314,7 +314,7 @@ TEST(DebugConsoleOnTheDevice, DrawsInTheBackBuffersOwnLayout) {
     const int32_t bytes = d.bits / 8;
     ASSERT_EQ(Object(back)->pitch, 640 * bytes + 12);
     std::fill(Object(back)->memory.begin(), Object(back)->memory.end(), uint8_t{0x5A});
-    std::vector<uint8_t> expected = Object(back)->memory;
+    SurfaceBytes expected = Object(back)->memory;
     auto paint = [&](int cx, int cy, int glyph, uint32_t pixel) {
       for (int r = 0; r < 8; ++r)
         for (int b = 0; b < 8; ++b) {

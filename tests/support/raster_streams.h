@@ -354,11 +354,11 @@ struct StreamDevice {
   // The picture and the depths, as the surfaces hold them.
   std::vector<uint8_t> Colour() const {
     DDTestFinishDrawing();
-    return Object(target)->memory;
+    return std::vector<uint8_t>(Object(target)->memory.begin(), Object(target)->memory.end());
   }
   std::vector<uint8_t> Depths() const {
     DDTestFinishDrawing();
-    return Object(depth)->memory;
+    return std::vector<uint8_t>(Object(depth)->memory.begin(), Object(depth)->memory.end());
   }
   uint32_t Rgb(int x, int y) const {
     DDTestFinishDrawing();

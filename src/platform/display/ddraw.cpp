@@ -761,8 +761,8 @@ HRESULT DDSurface::Blt(RECT* dst, DDSurface* src, RECT* src_rect, uint32_t flags
     ++s.stats.copy_blits;
     if (visible) {
       // A copy of the source first when a surface blits onto itself.
-      std::vector<uint8_t> own;
-      const std::vector<uint8_t>& source = src == this ? (own = src->memory) : src->memory;
+      SurfaceBytes own;
+      const SurfaceBytes& source = src == this ? (own = src->memory) : src->memory;
       const int64_t tw = target.right - target.left, th = target.bottom - target.top;
       const int64_t fw = from.right - from.left, fh = from.bottom - from.top;
       const int32_t bpp = bytes_per_pixel;
@@ -801,7 +801,7 @@ HRESULT DDSurface::Flip(DDSurface*, uint32_t) {
   for (DDSurface* b : chain) RasterFinishSurface(b);
   // The memory moves, the objects stay: the front buffer shows what the first
   // back buffer held, and the last back buffer gets the old front.
-  std::vector<uint8_t> old_front = std::move(memory);
+  SurfaceBytes old_front = std::move(memory);
   memory = std::move(chain.front()->memory);
   for (size_t i = 0; i + 1 < chain.size(); ++i) chain[i]->memory = std::move(chain[i + 1]->memory);
   chain.back()->memory = std::move(old_front);

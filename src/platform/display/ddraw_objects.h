@@ -6,12 +6,30 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/display/ddraw.h"
 
 // Spare bytes after the last row of every surface's memory.
 constexpr size_t kRasterSlack = 16;
+
+// Surface memory starts on a 64-byte cache line: with the pitches of the
+// game's display sizes (multiples of 64 bytes) no two tiles of the
+// rasterizer, drawn by different threads, then share a line.
+template <typename T>
+struct LineAligned {
+  using value_type = T;
+  static constexpr std::align_val_t kAlignment{64};
+  LineAligned() = default;
+  template <typename U>
+  LineAligned(const LineAligned<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlignment)); }
+  void deallocate(T* p, size_t) { ::operator delete(p, kAlignment); }
+  template <typename U>
+  bool operator==(const LineAligned<U>&) const { return true; }
+};
+using SurfaceBytes = std::vector<uint8_t, LineAligned<uint8_t>>;
 
 struct DDDirectDraw;
 struct DDSurface;
@@ -68,7 +86,7 @@ struct DDSurface final : IDirectDrawSurface4 {
   uint32_t caps = 0, caps2 = 0;
   int32_t width = 0, height = 0, pitch = 0, bytes_per_pixel = 0;
   DDPIXELFORMAT format{};
-  std::vector<uint8_t> memory;          // rows `pitch` bytes apart (depth: floats), then kRasterSlack spare bytes
+  SurfaceBytes memory;                  // rows `pitch` bytes apart (depth: floats), then kRasterSlack spare bytes
   uint32_t version = 0;                 // bumped whenever the memory may have changed
   // The rasterizer's converted copy of a texture, shared with the queued draws that read it.
   std::shared_ptr<std::vector<uint32_t>> raster_texels;

@@ -72,13 +72,12 @@ struct Edge {
   int64_t denominator;
   int64_t step, step_remainder;
 
+  // Without a branch: whether the remainder wraps is as good as random.
   void Step() {
-    x += step;
     remainder -= step_remainder;
-    if (remainder < 0) {
-      remainder += denominator;
-      ++x;
-    }
+    const int64_t wrapped = remainder >> 63;  // -1 when it went below 0
+    remainder += denominator & wrapped;
+    x += step - wrapped;
   }
 };
 

@@ -203,7 +203,7 @@ TEST_P(Formats, DitheredBlendsLeaveWhatTheyDoNotChange) {
   c.Set(D3DRENDERSTATE_DITHERENABLE, 1);
   c.Triangles(Cover(0x00876543));  // a dithered picture
   DDTestFinishDrawing();
-  const std::vector<uint8_t> picture = Object(c.target)->memory;
+  const SurfaceBytes picture = Object(c.target)->memory;
   c.Set(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
   struct Pass {
     uint32_t src, dst, colour;

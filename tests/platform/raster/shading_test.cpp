@@ -326,7 +326,7 @@ TEST_P(Shading, TheCallersRoundingModeChangesNothing) {
     c.Triangles(tris);
     std::fesetround(FE_TONEAREST);
     DDTestFinishDrawing();
-    return std::vector<uint8_t>(Object(c.target)->memory);
+    return std::vector<uint8_t>(Object(c.target)->memory.begin(), Object(c.target)->memory.end());
   };
   EXPECT_EQ(draw(FE_TOWARDZERO), draw(FE_TONEAREST));
   EXPECT_EQ(draw(FE_UPWARD), draw(FE_TONEAREST));
