@@ -15,6 +15,7 @@
 #include "frontend/config.h"
 #include "platform/display/pixelformat.h"
 #include "platform/env/switches.h"
+#include "platform/raster/raster.h"
 
 int32_t D3DWindowOpen = 0;
 int32_t D3DFullScreen = 0;
@@ -379,6 +380,8 @@ IDirect3D3* GetDirect3D3Interface(IDirectDraw4* dd4) {
 IDirect3DDevice3* GetDirect3DDevice3Interface(IDirect3D3* d3d3, GUID* device, IDirectDrawSurface4* target) {
   D3DTrace("GetDirect3DDevice3Interface()");
   if (d3d3 == nullptr) return nullptr;
+  // What the software device's rasterizer has to say (its workers, their failures) goes to the game's log.
+  RasterSetLogSink(WriteDebugLog);
   IDirect3DDevice3* out = nullptr;
   if (device == nullptr || !Succeeded(d3d3->CreateDevice(*device, target, &out, nullptr))) {
     D3DTrace("CreateDevice(3D3) failed");
