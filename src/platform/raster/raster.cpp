@@ -41,7 +41,11 @@ int32_t InstructionSetWanted = -1;  // -1: the best the processor has
 int32_t BinningFailuresPlanted = -1;
 void (*LogSink)(const char*) = nullptr;
 
-constexpr int32_t kDefaultTileSize = 64;
+// Tiles: smaller tiles share the work out more evenly, larger ones set up each
+// triangle fewer times. Measured on the benchmark's frame (640 x 480 to
+// 1600 x 1200): 128 is the fastest with workers; 256 alone on the game thread.
+constexpr int32_t kDefaultTileSize = 128;
+constexpr int32_t kGameThreadTileSize = 256;
 constexpr int32_t kMaxThreads = 16;
 // Primitives binned as one piece of work; a frame's pieces are binned in parallel.
 constexpr uint32_t kChunkPrimitives = 512;
@@ -1044,7 +1048,7 @@ void RasterFlush(DDDevice* device) {
   const uint32_t saved = _mm_getcsr();
   _mm_setcsr(kRasterCsr);
   const DDSurface& target = *device->target;
-  f.tile_size = TileSizeWanted > 0 ? TileSizeWanted : kDefaultTileSize;
+  f.tile_size = TileSizeWanted > 0 ? TileSizeWanted : f.threads > 1 ? kDefaultTileSize : kGameThreadTileSize;
   // At most 256 tiles a side, as the reach packs them in 8 bits.
   while ((target.width + f.tile_size - 1) / f.tile_size > 256 || (target.height + f.tile_size - 1) / f.tile_size > 256)
     f.tile_size *= 2;
