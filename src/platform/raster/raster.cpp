@@ -15,7 +15,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -25,6 +24,7 @@
 #include <emmintrin.h>
 
 #include "platform/display/ddraw_objects.h"
+#include "platform/env/switches.h"
 #include "platform/raster/raster_internal.h"
 #include "platform/raster/raster_pool.h"
 #include "platform/raster/raster_frame_testing.h"
@@ -911,13 +911,14 @@ uint32_t DrawDirect(RasterFrame& f) {
   return written;
 }
 
+// TAVREN_RASTER_THREADS: 1 draws on the game thread, more add workers, above
+// 16 is 16; 0, unset or a bad value (reported by the switch reader) is the
+// machine's cores, at most 16.
 int32_t ThreadSetting() {
   if (ThreadsWanted > 0) return std::min(ThreadsWanted, kMaxThreads);
-  if (const char* v = std::getenv("TAVREN_RASTER_THREADS")) {
-    char* end = nullptr;
-    const long n = std::strtol(v, &end, 10);
-    if (end != v && *end == '\0' && n >= 1) return static_cast<int32_t>(std::min<long>(n, kMaxThreads));
-  }
+  uint32_t n = 0;
+  if (ReadNumberSwitch("TAVREN_RASTER_THREADS", UINT32_MAX, &n) == SWITCH_SET && n >= 1)
+    return static_cast<int32_t>(std::min<uint32_t>(n, kMaxThreads));
   const unsigned cores = std::thread::hardware_concurrency();
   return static_cast<int32_t>(std::clamp<unsigned>(cores, 1u, kMaxThreads));
 }
