@@ -7,7 +7,8 @@
 // Mesa reads its thread count once per process, so each Mesa count runs in a
 // child process of its own (forked before any GL call), which sends its
 // frame times back through a pipe. The table: ms per frame (each the fastest
-// of several runs, as the machine's cores are shared), Mpix/s (pixels as ours
+// of several runs in each of BENCH_RASTER_ROUNDS rounds of the whole table,
+// default 3, as the machine's cores are shared), Mpix/s (pixels as ours
 // wrote them, for both), core cycles per written pixel (time-stamp counter
 // ticks times threads, where the processor's counter runs at a constant
 // rate), and the Mesa/ours ratio per row.
@@ -214,8 +215,9 @@ double Agreement(const Mesa& mesa, StreamDevice& ours, const Stream& s) {
   return 100.0 * static_cast<double>(close) / (static_cast<double>(mesa.width) * mesa.height);
 }
 
-// Runs Mesa with `threads` rasterizer threads in a child; its rows, or none when it failed.
-std::vector<MesaRow> RunMesa(int32_t threads) {
+// Runs Mesa with `threads` rasterizer threads in a child (which names the
+// renderer when `announce`); its rows, or none when it failed.
+std::vector<MesaRow> RunMesa(int32_t threads, bool announce) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   std::fflush(stdout);
@@ -229,7 +231,7 @@ std::vector<MesaRow> RunMesa(int32_t threads) {
       const Screen& sc = kSizes[i];
       const std::vector<Stream> streams = BenchStreams(sc);
       Mesa mesa(sc.width, sc.height);
-      if (i == 0 && threads == 1)
+      if (i == 0 && announce)
         std::printf("Mesa renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
       std::fflush(stdout);
       StreamDevice ours(sc.width, sc.height, 16);
@@ -282,14 +284,46 @@ int main() {
   std::printf("bench_raster: %d processors online, default threads %d, AVX2 %s, load average %s\n", cores, threads,
               RasterTestHasAvx2() ? "yes" : "no", load);
 
-  // Mesa first, each count in its own process, before this one touches GL.
-  const std::vector<MesaRow> mesa1 = RunMesa(1);
-  const std::vector<MesaRow> mesan = threads > 1 ? RunMesa(threads) : mesa1;
-  auto mesa_time = [](const std::vector<MesaRow>& rows, int size, size_t stream) {
-    for (const MesaRow& r : rows)
-      if (r.size == size && r.stream == static_cast<int32_t>(stream)) return r;
-    return MesaRow{size, static_cast<int32_t>(stream), Timing{0, 0}, 0};
+  // Rounds of the whole table, each cell the fastest of its rounds: load
+  // from other work on the machine comes and goes, and a round that meets it
+  // in one renderer's turn would tilt the ratio. Mesa first in each round,
+  // each count in its own process, before this one touches GL.
+  int rounds = 3;
+  if (const char* r = std::getenv("BENCH_RASTER_ROUNDS")) rounds = std::max(1, std::atoi(r));
+  constexpr int kStreams = 5;
+  struct Cell {
+    Timing ours{1e30, 0}, mesa{1e30, 0};
+    double pixels = 0, agree = 0;
   };
+  Cell cells[kSizeCount][kStreams][2];
+  for (int round = 0; round < rounds; ++round) {
+    for (int c = 0; c < 2; ++c) {
+      const std::vector<MesaRow> rows = RunMesa(c == 0 ? 1 : threads, round == 0 && c == 0);
+      for (const MesaRow& r : rows) {
+        Cell& cell = cells[r.size][r.stream][c];
+        if (r.timing.ms < cell.mesa.ms) cell.mesa = r.timing;
+        cell.agree = r.agree;
+      }
+      if (threads == 1) break;
+    }
+    for (int i = 0; i < kSizeCount; ++i) {
+      const Screen& sc = kSizes[i];
+      const std::vector<Stream> streams = BenchStreams(sc);
+      for (int c = 0; c < 2; ++c) {
+        RasterTestSetThreads(c == 0 ? 1 : threads);
+        StreamDevice ours(sc.width, sc.height, 16);
+        for (size_t k = 0; k < streams.size() && k < kStreams; ++k) {
+          Cell& cell = cells[i][k][c];
+          DDResetStats();
+          ours.Frame(streams[k]);
+          cell.pixels = DDGetStats().pixels;
+          const Timing t = Time([&] { ours.Frame(streams[k]); });
+          if (t.ms < cell.ours.ms) cell.ours = t;
+        }
+        if (threads == 1) break;
+      }
+    }
+  }
   const bool ticks = SteadyClockCounter();
 
   std::printf("\n%-9s %-9s %7s %8s | %3s %8s %7s %7s | %8s %7s %7s | %9s %6s\n", "size", "stream", "tris", "pixels",
@@ -297,26 +331,22 @@ int main() {
   for (int i = 0; i < kSizeCount; ++i) {
     const Screen& sc = kSizes[i];
     const std::vector<Stream> streams = BenchStreams(sc);
-    for (const int32_t n : {1, threads}) {
-      RasterTestSetThreads(n);
-      StreamDevice ours(sc.width, sc.height, 16);
-      for (size_t k = 0; k < streams.size(); ++k) {
-        DDResetStats();
-        ours.Frame(streams[k]);
-        const double pixels = DDGetStats().pixels;
-        const Timing t = Time([&] { ours.Frame(streams[k]); });
-        const MesaRow m = mesa_time(n == 1 ? mesa1 : mesan, i, k);
+    for (int c = 0; c < 2; ++c) {
+      const int32_t n = c == 0 ? 1 : threads;
+      for (size_t k = 0; k < streams.size() && k < kStreams; ++k) {
+        const Cell& cell = cells[i][k][c];
+        const double pixels = cell.pixels;
+        const Timing& t = cell.ours;
+        const Timing& m = cell.mesa;
         char size[16], ours_cycles[16] = "-", mesa_cycles[16] = "-";
         std::snprintf(size, sizeof size, "%dx%d", sc.width, sc.height);
         if (ticks && pixels > 0) {
           std::snprintf(ours_cycles, sizeof ours_cycles, "%.1f", t.ticks * n / pixels);
-          std::snprintf(mesa_cycles, sizeof mesa_cycles, "%.1f", m.timing.ticks * n / pixels);
+          std::snprintf(mesa_cycles, sizeof mesa_cycles, "%.1f", m.ticks * n / pixels);
         }
         std::printf("%-9s %-9s %7u %8.0f | %3d %8.3f %7.1f %7s | %8.3f %7.1f %7s | %8.2fx %6.1f\n", size,
                     streams[k].name.c_str(), streams[k].triangles, pixels, n, t.ms, pixels / t.ms / 1e3, ours_cycles,
-                    m.timing.ms, m.timing.ms > 0 ? pixels / m.timing.ms / 1e3 : 0.0, mesa_cycles,
-                    t.ms > 0 ? m.timing.ms / t.ms : 0.0, m.agree);
-        std::fflush(stdout);
+                    m.ms, m.ms > 0 ? pixels / m.ms / 1e3 : 0.0, mesa_cycles, t.ms > 0 ? m.ms / t.ms : 0.0, cell.agree);
       }
       if (threads == 1) break;
     }
