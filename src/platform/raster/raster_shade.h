@@ -34,17 +34,45 @@
 namespace raster {
 namespace {
 
-// round(a * b / 255) for a, b in 0..255, exactly.
-inline __m128i Mul8(__m128i a, __m128i b) {
-  const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
-  return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
-}
-
-inline __m128i Min255(__m128i a) { return _mm_min_epi16(a, _mm_set1_epi16(255)); }
-inline __m128i Invert(__m128i a) { return _mm_sub_epi16(_mm_set1_epi16(255), a); }
-
+// The 16-bit lane operations of the colour steps, on a register of two
+// pixels and, in the AVX2 build, of four (each 128-bit half as the SSE2 form).
+template <typename V>
+V Splat16(int16_t v);
+template <>
+inline __m128i Splat16<__m128i>(int16_t v) { return _mm_set1_epi16(v); }
+inline __m128i Add16(__m128i a, __m128i b) { return _mm_add_epi16(a, b); }
+inline __m128i Sub16(__m128i a, __m128i b) { return _mm_sub_epi16(a, b); }
+inline __m128i MulLo16(__m128i a, __m128i b) { return _mm_mullo_epi16(a, b); }
+inline __m128i MulHiU16(__m128i a, __m128i b) { return _mm_mulhi_epu16(a, b); }
+inline __m128i Min16(__m128i a, __m128i b) { return _mm_min_epi16(a, b); }
 // Each pixel's alpha in all four of its lanes.
 inline __m128i SpreadAlpha(__m128i a) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xFF), 0xFF); }
+#if defined(RASTER_AVX2)
+template <>
+inline __m256i Splat16<__m256i>(int16_t v) { return _mm256_set1_epi16(v); }
+inline __m256i Add16(__m256i a, __m256i b) { return _mm256_add_epi16(a, b); }
+inline __m256i Sub16(__m256i a, __m256i b) { return _mm256_sub_epi16(a, b); }
+inline __m256i MulLo16(__m256i a, __m256i b) { return _mm256_mullo_epi16(a, b); }
+inline __m256i MulHiU16(__m256i a, __m256i b) { return _mm256_mulhi_epu16(a, b); }
+inline __m256i Min16(__m256i a, __m256i b) { return _mm256_min_epi16(a, b); }
+inline __m256i SpreadAlpha(__m256i a) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, 0xFF), 0xFF); }
+inline __m256i Join(__m128i low, __m128i high) { return _mm256_set_m128i(high, low); }
+inline __m256i Both(const int16_t* lanes) {
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes)));
+}
+#endif
+
+// round(a * b / 255) for a, b in 0..255, exactly.
+template <typename V>
+inline V Mul8(V a, V b) {
+  const V t = Add16(MulLo16(a, b), Splat16<V>(128));
+  return MulHiU16(t, Splat16<V>(257));
+}
+
+template <typename V>
+inline V Min255(V a) { return Min16(a, Splat16<V>(255)); }
+template <typename V>
+inline V Invert(V a) { return Sub16(Splat16<V>(255), a); }
 
 // floor(x) as an integer. NaN and anything beyond the 32-bit range give the
 // processor's "integer indefinite", 0x80000000, which is as good as any texel.
@@ -138,6 +166,36 @@ constexpr Widening kMidStep = {{256, 8192, 256, 0, 256, 8192, 256, 0}, {4, 2, 4,
                                     _mm_set1_epi32(32768));
   return _mm_xor_si128(_mm_packs_epi32(sum, sum), _mm_set1_epi16(static_cast<int16_t>(0x8000)));
 }
+
+#if defined(RASTER_AVX2)
+// Expand565 for AVX2: the four pixels widened in one register, [0 1 | 2 3].
+[[gnu::always_inline]] inline __m256i Expand565x4(__m128i px, const Widening& w) {
+  const __m128i d = _mm_unpacklo_epi16(px, px);
+  const __m256i x = Join(_mm_unpacklo_epi32(d, d), _mm_unpackhi_epi32(d, d));
+  const __m256i mask = _mm256_setr_epi16(0x001F, 0x07E0, static_cast<int16_t>(0xF800), 0, 0x001F, 0x07E0,
+                                         static_cast<int16_t>(0xF800), 0, 0x001F, 0x07E0,
+                                         static_cast<int16_t>(0xF800), 0, 0x001F, 0x07E0,
+                                         static_cast<int16_t>(0xF800), 0);
+  const __m256i up = _mm256_setr_epi16(2048, 1, 1, 0, 2048, 1, 1, 0, 2048, 1, 1, 0, 2048, 1, 1, 0);
+  return _mm256_or_si256(_mm256_mulhi_epu16(_mm256_mullo_epi16(_mm256_and_si256(x, mask), up), Both(w.scale)),
+                         Both(w.offset));
+}
+
+// Pack565 for AVX2: pixels [0 1 | 2 3] and their dither in one register each.
+[[gnu::always_inline]] inline __m128i Pack565x4(__m256i p, __m256i dither) {
+  const __m256i cut = _mm256_setr_epi16(8192, 16384, 8192, 0, 8192, 16384, 8192, 0, 8192, 16384, 8192, 0, 8192,
+                                        16384, 8192, 0);
+  const __m256i place = _mm256_setr_epi16(1, 32, 2048, 0, 1, 32, 2048, 0, 1, 32, 2048, 0, 1, 32, 2048, 0);
+  const __m256i ab = _mm256_madd_epi16(
+      _mm256_mulhi_epu16(Min255(_mm256_max_epi16(_mm256_add_epi16(p, dither), _mm256_setzero_si256())), cut), place);
+  const __m128i a = _mm256_castsi256_si128(ab), b = _mm256_extracti128_si256(ab, 1);
+  const __m128 low = _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0));
+  const __m128 high = _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(3, 1, 3, 1));
+  const __m128i sum = _mm_sub_epi32(_mm_add_epi32(_mm_castps_si128(low), _mm_castps_si128(high)),
+                                    _mm_set1_epi32(32768));
+  return _mm_xor_si128(_mm_packs_epi32(sum, sum), _mm_set1_epi16(static_cast<int16_t>(0x8000)));
+}
+#endif
 
 // --- texture samplers ------------------------------------------------------------------
 
@@ -323,34 +381,36 @@ template <int P>
   return Mul8(x, y);
 }
 
-[[gnu::always_inline]] inline __m128i BlendFactor(uint32_t f, __m128i src, __m128i dst) {
+template <typename V>
+[[gnu::always_inline]] inline V BlendFactor(uint32_t f, V src, V dst) {
   switch (f) {
-    case D3DBLEND_ZERO: return _mm_setzero_si128();
+    case D3DBLEND_ZERO: return Splat16<V>(0);
     case D3DBLEND_SRCCOLOR: return src;
     case D3DBLEND_INVSRCCOLOR: return Invert(src);
     case D3DBLEND_SRCALPHA: return SpreadAlpha(src);
     case D3DBLEND_INVSRCALPHA: return Invert(SpreadAlpha(src));
-    case D3DBLEND_INVDESTALPHA: return _mm_setzero_si128();  // targets have no alpha: it reads 1
+    case D3DBLEND_INVDESTALPHA: return Splat16<V>(0);  // targets have no alpha: it reads 1
     case D3DBLEND_DESTCOLOR: return dst;
     case D3DBLEND_INVDESTCOLOR: return Invert(dst);
-    default: return _mm_set1_epi16(255);  // ONE, DESTALPHA
+    default: return Splat16<V>(255);  // ONE, DESTALPHA
   }
 }
 
-[[gnu::always_inline]] inline __m128i Blend(const State& st, BlendKind kind, __m128i src, __m128i dst) {
+template <typename V>
+[[gnu::always_inline]] inline V Blend(const State& st, BlendKind kind, V src, V dst) {
   switch (kind) {
-    case BLEND_ADD: return Min255(_mm_add_epi16(src, dst));
-    case BLEND_MULTIPLY_ADD: return Min255(_mm_add_epi16(Mul8(src, dst), dst));
+    case BLEND_ADD: return Min255(Add16(src, dst));
+    case BLEND_MULTIPLY_ADD: return Min255(Add16(Mul8(src, dst), dst));
     case BLEND_DARKEN: return Mul8(dst, Invert(src));
-    case BLEND_SCREEN: return Min255(_mm_add_epi16(src, Mul8(dst, Invert(src))));
+    case BLEND_SCREEN: return Min255(Add16(src, Mul8(dst, Invert(src))));
     case BLEND_KEEP: return dst;
     case BLEND_TRANSLUCENT: {
-      const __m128i a = SpreadAlpha(src);
-      return Min255(_mm_add_epi16(Mul8(src, a), Mul8(dst, Invert(a))));
+      const V a = SpreadAlpha(src);
+      return Min255(Add16(Mul8(src, a), Mul8(dst, Invert(a))));
     }
     default:
-      return Min255(_mm_add_epi16(Mul8(src, BlendFactor(st.src_blend, src, dst)),
-                                  Mul8(dst, BlendFactor(st.dest_blend, src, dst))));
+      return Min255(Add16(Mul8(src, BlendFactor(st.src_blend, src, dst)),
+                          Mul8(dst, BlendFactor(st.dest_blend, src, dst))));
   }
 }
 
@@ -561,6 +621,17 @@ struct Shade {
       *p23 = CombineAny(*f.state, d23, t23, factor);
       return;
     }
+#if defined(RASTER_AVX2)
+    if (kTexture) {
+      const __m256i opaque = _mm256_and_si256(_mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1),
+                                              _mm256_set1_epi16(255));
+      const __m256i d = Mul8(Join(t01, t23), _mm256_or_si256(Join(d01, d23), opaque));
+      const __m256i p = _mm256_or_si256(_mm256_and_si256(d, Both(f.keep)), Both(f.constant));
+      *p01 = _mm256_castsi256_si128(p);
+      *p23 = _mm256_extracti128_si256(p, 1);
+      return;
+    }
+#endif
     const __m128i keep = _mm_load_si128(reinterpret_cast<const __m128i*>(f.keep));
     const __m128i constant = _mm_load_si128(reinterpret_cast<const __m128i*>(f.constant));
     if (kTexture) {
@@ -587,6 +658,11 @@ struct Shade {
     const __m128i zero = _mm_setzero_si128();
     __m128i px;
     if (BPP == 2) {
+#if defined(RASTER_AVX2)
+      __m256i p = Join(p01, p23);
+      if (BP == BLEND_ON) p = Blend(*f.state, f.blend, p, Expand565x4(old, *f.widening));
+      px = Pack565x4(p, Join(dither01, dither23));
+#else
       if (BP == BLEND_ON) {
         __m128i o01, o23;
         Expand565(old, _mm_load_si128(reinterpret_cast<const __m128i*>(f.widening->scale)),
@@ -595,6 +671,7 @@ struct Shade {
         p23 = Blend(*f.state, f.blend, p23, o23);
       }
       px = Pack565(p01, p23, dither01, dither23);
+#endif
       if (!whole) {
         const __m128i m16 = _mm_packs_epi32(mask, mask);
         px = _mm_or_si128(_mm_and_si128(px, m16), _mm_andnot_si128(m16, old));
