@@ -43,9 +43,9 @@ void (*LogSink)(const char*) = nullptr;
 
 // Tiles: smaller tiles share the work out more evenly, larger ones set up each
 // triangle fewer times. Measured on the benchmark's frame (640 x 480 to
-// 1600 x 1200): 128 is the fastest with workers; 256 alone on the game thread.
+// 1600 x 1200): 128 is the fastest with workers; 512 alone on the game thread.
 constexpr int32_t kDefaultTileSize = 128;
-constexpr int32_t kGameThreadTileSize = 256;
+constexpr int32_t kGameThreadTileSize = 512;
 constexpr int32_t kMaxThreads = 16;
 // Primitives binned as one piece of work; a frame's pieces are binned in parallel.
 constexpr uint32_t kChunkPrimitives = 512;

@@ -8,7 +8,7 @@ struct DDDevice;
 
 // Threads for devices created from now on (0: TAVREN_RASTER_THREADS or the machine's cores).
 void RasterTestSetThreads(int32_t threads);
-// The tile size of the next flushes in pixels (0: the default, 128; 256 on the game thread alone).
+// The tile size of the next flushes in pixels (0: the default, 128; 512 on the game thread alone).
 void RasterTestSetTileSize(int32_t pixels);
 // 1: AVX2 shaders where the processor has them (the default); 0: SSE2 only;
 // -1: back to the default. Applies to draws queued from now on.

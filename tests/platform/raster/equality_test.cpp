@@ -28,7 +28,7 @@ std::string Name(const Config& c) {
 }
 
 // Every configuration against the first (one thread, SSE2, 64-pixel tiles).
-const Config kConfigs[] = {{1, 0, 64}, {1, 1, 256}, {1, 1, 16}, {2, 0, 128}, {2, 1, 64}, {2, 0, 256},
+const Config kConfigs[] = {{1, 0, 64}, {1, 1, 512}, {1, 1, 16}, {2, 0, 128}, {2, 1, 64}, {2, 0, 256},
                            {7, 0, 128}, {7, 1, 128}, {7, 1, 16}, {7, 0, 4096}};
 
 struct Picture {
