@@ -199,80 +199,88 @@ constexpr Widening kMidStep = {{256, 8192, 256, 0, 256, 8192, 256, 0}, {4, 2, 4,
 
 // --- texture samplers ------------------------------------------------------------------
 
+// The 32-bit lane operations of the texel addresses, on four lanes and, in
+// the AVX2 build, on eight (two groups): the footprints below are written
+// once for both widths, so every lane goes through the same steps.
+struct Four {
+  using F = __m128;
+  using I = __m128i;
+  static F Splat(float v) { return _mm_set1_ps(v); }
+  static I Splat(int32_t v) { return _mm_set1_epi32(v); }
+  static F Mul(F a, F b) { return _mm_mul_ps(a, b); }
+  static F Sub(F a, F b) { return _mm_sub_ps(a, b); }
+  static I Add(I a, I b) { return _mm_add_epi32(a, b); }
+  static I Sub(I a, I b) { return _mm_sub_epi32(a, b); }
+  static I And(I a, I b) { return _mm_and_si128(a, b); }
+  static I Or(I a, I b) { return _mm_or_si128(a, b); }
+  static I ShiftLeft16(I a) { return _mm_slli_epi32(a, 16); }
+  static I ShiftRight8(I a) { return _mm_srai_epi32(a, 8); }
+  static I ShiftLeft(I a, int32_t n) { return _mm_sll_epi32(a, _mm_cvtsi32_si128(n)); }
+  static I Floor(F x) { return FloorToInt(x); }
+  static I Zero() { return _mm_setzero_si128(); }
+};
+#if defined(RASTER_AVX2)
+struct Eight {
+  using F = __m256;
+  using I = __m256i;
+  static F Splat(float v) { return _mm256_set1_ps(v); }
+  static I Splat(int32_t v) { return _mm256_set1_epi32(v); }
+  static F Mul(F a, F b) { return _mm256_mul_ps(a, b); }
+  static F Sub(F a, F b) { return _mm256_sub_ps(a, b); }
+  static I Add(I a, I b) { return _mm256_add_epi32(a, b); }
+  static I Sub(I a, I b) { return _mm256_sub_epi32(a, b); }
+  static I And(I a, I b) { return _mm256_and_si256(a, b); }
+  static I Or(I a, I b) { return _mm256_or_si256(a, b); }
+  static I ShiftLeft16(I a) { return _mm256_slli_epi32(a, 16); }
+  static I ShiftRight8(I a) { return _mm256_srai_epi32(a, 8); }
+  static I ShiftLeft(I a, int32_t n) { return _mm256_sll_epi32(a, _mm_cvtsi32_si128(n)); }
+  // floor(x) as FloorToInt does it, lane by lane.
+  static I Floor(F x) {
+    const I t = _mm256_cvttps_epi32(x);
+    return _mm256_add_epi32(t, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(t), x, _CMP_GT_OS)));
+  }
+  static I Zero() { return _mm256_setzero_si256(); }
+};
+#endif
+
 // Where a group's texels are: the index of each pixel's (top-left) texel,
 // row * (width + 1) + column, and for bilinear each pixel's weight pairs
 // (256 - f) | f << 16 across and down.
-struct Footprint {
-  __m128i offset, wx, wy;
+template <typename W>
+struct FootprintOf {
+  typename W::I offset, wx, wy;
 };
+using Footprint = FootprintOf<Four>;
 
-inline __m128i TexelOffsets(const Texture& tx, __m128i iu, __m128i iv) {
-  const __m128i row = _mm_add_epi32(_mm_sll_epi32(iv, _mm_cvtsi32_si128(tx.width_log2)), iv);
-  return _mm_add_epi32(row, iu);
+template <typename W>
+inline typename W::I TexelOffsets(const Texture& tx, typename W::I iu, typename W::I iv) {
+  return W::Add(W::Add(W::ShiftLeft(iv, tx.width_log2), iv), iu);
 }
 
 // The nearest texel: floor(u * width), wrapped.
-[[gnu::always_inline]] inline Footprint PointFootprint(const Texture& tx, __m128 u, __m128 v) {
-  const __m128i iu = _mm_and_si128(FloorToInt(_mm_mul_ps(u, _mm_set1_ps(static_cast<float>(tx.width)))),
-                                   _mm_set1_epi32(tx.width - 1));
-  const __m128i iv = _mm_and_si128(FloorToInt(_mm_mul_ps(v, _mm_set1_ps(static_cast<float>(tx.height)))),
-                                   _mm_set1_epi32(tx.height - 1));
-  return Footprint{TexelOffsets(tx, iu, iv), _mm_setzero_si128(), _mm_setzero_si128()};
+template <typename W = Four>
+[[gnu::always_inline]] inline FootprintOf<W> PointFootprint(const Texture& tx, typename W::F u, typename W::F v) {
+  const auto iu = W::And(W::Floor(W::Mul(u, W::Splat(static_cast<float>(tx.width)))), W::Splat(tx.width - 1));
+  const auto iv = W::And(W::Floor(W::Mul(v, W::Splat(static_cast<float>(tx.height)))), W::Splat(tx.height - 1));
+  return FootprintOf<W>{TexelOffsets<W>(tx, iu, iv), W::Zero(), W::Zero()};
 }
 
 // Bilinear, texel centres at half-integers: the four texels around
 // (u * width - 0.5, v * height - 0.5), weighted in 1/256ths.
-[[gnu::always_inline]] inline Footprint LinearFootprint(const Texture& tx, __m128 u, __m128 v) {
-  const __m128 half = _mm_set1_ps(128.0f);
-  const __m128i cu = FloorToInt(_mm_sub_ps(_mm_mul_ps(u, _mm_set1_ps(static_cast<float>(tx.width * 256))), half));
-  const __m128i cv = FloorToInt(_mm_sub_ps(_mm_mul_ps(v, _mm_set1_ps(static_cast<float>(tx.height * 256))), half));
-  const __m128i iu = _mm_and_si128(_mm_srai_epi32(cu, 8), _mm_set1_epi32(tx.width - 1));
-  const __m128i iv = _mm_and_si128(_mm_srai_epi32(cv, 8), _mm_set1_epi32(tx.height - 1));
-  const __m128i byte = _mm_set1_epi32(255), full = _mm_set1_epi32(256);
-  const __m128i fx = _mm_and_si128(cu, byte), fy = _mm_and_si128(cv, byte);
-  return Footprint{TexelOffsets(tx, iu, iv), _mm_or_si128(_mm_slli_epi32(fx, 16), _mm_sub_epi32(full, fx)),
-                   _mm_or_si128(_mm_slli_epi32(fy, 16), _mm_sub_epi32(full, fy))};
+template <typename W = Four>
+[[gnu::always_inline]] inline FootprintOf<W> LinearFootprint(const Texture& tx, typename W::F u, typename W::F v) {
+  const auto half = W::Splat(128.0f);
+  const auto cu = W::Floor(W::Sub(W::Mul(u, W::Splat(static_cast<float>(tx.width * 256))), half));
+  const auto cv = W::Floor(W::Sub(W::Mul(v, W::Splat(static_cast<float>(tx.height * 256))), half));
+  const auto iu = W::And(W::ShiftRight8(cu), W::Splat(tx.width - 1));
+  const auto iv = W::And(W::ShiftRight8(cv), W::Splat(tx.height - 1));
+  const auto byte = W::Splat(255), full = W::Splat(256);
+  const auto fx = W::And(cu, byte), fy = W::And(cv, byte);
+  return FootprintOf<W>{TexelOffsets<W>(tx, iu, iv), W::Or(W::ShiftLeft16(fx), W::Sub(full, fx)),
+                        W::Or(W::ShiftLeft16(fy), W::Sub(full, fy))};
 }
 
 #if defined(RASTER_AVX2)
-// Eight lanes of the footprints above, for two groups at once: each lane
-// the same operations as one lane of the four-wide forms.
-inline __m256i FloorToInt8(__m256 x) {
-  const __m256i t = _mm256_cvttps_epi32(x);
-  return _mm256_add_epi32(t, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(t), x, _CMP_GT_OS)));
-}
-
-struct Footprint8 {
-  __m256i offset, wx, wy;
-};
-
-inline __m256i TexelOffsets8(const Texture& tx, __m256i iu, __m256i iv) {
-  const __m256i row = _mm256_add_epi32(_mm256_sll_epi32(iv, _mm_cvtsi32_si128(tx.width_log2)), iv);
-  return _mm256_add_epi32(row, iu);
-}
-
-[[gnu::always_inline]] inline Footprint8 PointFootprint8(const Texture& tx, __m256 u, __m256 v) {
-  const __m256i iu = _mm256_and_si256(FloorToInt8(_mm256_mul_ps(u, _mm256_set1_ps(static_cast<float>(tx.width)))),
-                                      _mm256_set1_epi32(tx.width - 1));
-  const __m256i iv = _mm256_and_si256(FloorToInt8(_mm256_mul_ps(v, _mm256_set1_ps(static_cast<float>(tx.height)))),
-                                      _mm256_set1_epi32(tx.height - 1));
-  return Footprint8{TexelOffsets8(tx, iu, iv), _mm256_setzero_si256(), _mm256_setzero_si256()};
-}
-
-[[gnu::always_inline]] inline Footprint8 LinearFootprint8(const Texture& tx, __m256 u, __m256 v) {
-  const __m256 half = _mm256_set1_ps(128.0f);
-  const __m256i cu =
-      FloorToInt8(_mm256_sub_ps(_mm256_mul_ps(u, _mm256_set1_ps(static_cast<float>(tx.width * 256))), half));
-  const __m256i cv =
-      FloorToInt8(_mm256_sub_ps(_mm256_mul_ps(v, _mm256_set1_ps(static_cast<float>(tx.height * 256))), half));
-  const __m256i iu = _mm256_and_si256(_mm256_srai_epi32(cu, 8), _mm256_set1_epi32(tx.width - 1));
-  const __m256i iv = _mm256_and_si256(_mm256_srai_epi32(cv, 8), _mm256_set1_epi32(tx.height - 1));
-  const __m256i byte = _mm256_set1_epi32(255), full = _mm256_set1_epi32(256);
-  const __m256i fx = _mm256_and_si256(cu, byte), fy = _mm256_and_si256(cv, byte);
-  return Footprint8{TexelOffsets8(tx, iu, iv), _mm256_or_si256(_mm256_slli_epi32(fx, 16), _mm256_sub_epi32(full, fx)),
-                    _mm256_or_si256(_mm256_slli_epi32(fy, 16), _mm256_sub_epi32(full, fy))};
-}
-
 [[gnu::always_inline]] inline __m256 DepthPasses8(uint32_t func, __m256 z, __m256 old) {
   switch (func) {
     case D3DCMP_LESS: return _mm256_cmp_ps(z, old, _CMP_LT_OS);
@@ -577,8 +585,8 @@ struct Shade {
           const __m256 r = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_add_ps(w8, _mm256_mul_ps(dw8, k8)));
           const __m256 u = _mm256_mul_ps(_mm256_add_ps(uw8, _mm256_mul_ps(duw8, k8)), r);
           const __m256 v = _mm256_mul_ps(_mm256_add_ps(vw8, _mm256_mul_ps(dvw8, k8)), r);
-          const Footprint8 fp =
-              TP == TEXTURE_POINT ? PointFootprint8(f.texture, u, v) : LinearFootprint8(f.texture, u, v);
+          const FootprintOf<Eight> fp =
+              TP == TEXTURE_POINT ? PointFootprint<Eight>(f.texture, u, v) : LinearFootprint<Eight>(f.texture, u, v);
           _mm_store_si128(reinterpret_cast<__m128i*>(p.offset), _mm256_castsi256_si128(fp.offset));
           _mm_store_si128(reinterpret_cast<__m128i*>(q.offset), _mm256_extracti128_si256(fp.offset, 1));
           p.wx = _mm256_castsi256_si128(fp.wx);
