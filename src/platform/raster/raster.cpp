@@ -39,6 +39,7 @@ int32_t ThreadsWanted = 0;      // 0: from TAVREN_RASTER_THREADS or the machine
 int32_t TileSizeWanted = 0;     // 0: the default
 int32_t InstructionSetWanted = -1;  // -1: the best the processor has
 int32_t BinningFailuresPlanted = -1;
+int32_t QueueingFailuresPlanted = 0;  // tests: queueing attempts that run out of memory
 void (*LogSink)(const char*) = nullptr;
 
 // Tiles: smaller tiles share the work out more evenly, larger ones set up each
@@ -957,6 +958,7 @@ void RasterOpenDevice(DDDevice* device) {
   if (device == nullptr || device->raster != nullptr) return;
   auto* f = new RasterFrame();
   f->device = device;
+  f->marked.reserve(4);  // a target and its z-buffer: marking never allocates
   device->raster = f;
   Frames().push_back(f);
   StartWorkers(f);
@@ -994,15 +996,30 @@ void RasterDraw(DDDevice* device, D3DPRIMITIVETYPE type, const D3DTLVERTEX* vert
   const uint32_t primitives = count / per;
   if (primitives == 0) return;
   if (f.vertices.size() + static_cast<size_t>(primitives) * per > kMaxQueuedVertices) RasterFlush(device);
-  Draw d;
-  if (!Prepare(device, &d)) return;
-  f.draws.push_back(std::move(d));
-  f.commands.push_back(Command{static_cast<uint32_t>(f.draws.size() - 1),
-                               type == D3DPT_TRIANGLELIST ? PRIM_TRIANGLE : PRIM_LINE,
-                               static_cast<uint32_t>(f.vertices.size()), primitives});
-  f.vertices.insert(f.vertices.end(), vertices, vertices + static_cast<size_t>(primitives) * per);
-  Mark(f, device->target);
-  Mark(f, device->target->depth);
+  // Memory that runs out while the draw is queued leaves nothing of it in
+  // the queue; the queue is then drawn (which empties it) and the draw tried once more.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const size_t vertex_count = f.vertices.size(), draw_count = f.draws.size();
+    try {
+      Draw d;
+      if (!Prepare(device, &d)) return;
+      if (QueueingFailuresPlanted > 0 && QueueingFailuresPlanted--) throw std::bad_alloc();
+      f.vertices.insert(f.vertices.end(), vertices, vertices + static_cast<size_t>(primitives) * per);
+      f.draws.push_back(std::move(d));
+      f.commands.push_back(Command{static_cast<uint32_t>(f.draws.size() - 1),
+                                   type == D3DPT_TRIANGLELIST ? PRIM_TRIANGLE : PRIM_LINE,
+                                   static_cast<uint32_t>(vertex_count), primitives});
+      Mark(f, device->target);
+      Mark(f, device->target->depth);
+      return;
+    } catch (const std::bad_alloc&) {
+      // The command is the last thing queued: when it fails nothing of it is there.
+      f.vertices.resize(vertex_count);
+      f.draws.resize(draw_count);
+    }
+    RasterFlush(device);
+  }
+  Log("Raster: out of memory queueing a draw; it was left out");
 }
 
 void RasterClear(DDDevice* device, const RECT* rects, uint32_t count, int32_t colour, uint32_t pixel, int32_t depth,
@@ -1135,6 +1152,7 @@ void RasterTestSetTileSize(int32_t pixels) { TileSizeWanted = pixels > 0 ? std::
 void RasterTestSetInstructionSet(int32_t avx2) { InstructionSetWanted = avx2 < 0 ? -1 : avx2 ? ISA_AVX2 : ISA_SSE2; }
 int32_t RasterTestHasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
 void RasterTestFailBinning(int32_t on) { BinningFailuresPlanted = on ? 0 : -1; }
+void RasterTestFailQueueing(int32_t attempts) { QueueingFailuresPlanted = std::max(attempts, 0); }
 int32_t RasterTestThreads(const DDDevice* device) {
   return device != nullptr && device->raster != nullptr ? device->raster->threads : 0;
 }

@@ -17,5 +17,8 @@ void RasterTestSetInstructionSet(int32_t avx2);
 int32_t RasterTestHasAvx2();
 // 1: every chunk's binning fails as if memory ran out; 0: as normal.
 void RasterTestFailBinning(int32_t on);
+// The next `attempts` draws queued run out of memory on the game thread, as
+// if the frame's copy of their vertices could not grow.
+void RasterTestFailQueueing(int32_t attempts);
 // The threads the device draws with (1 once it fell back to the game thread).
 int32_t RasterTestThreads(const DDDevice* device);

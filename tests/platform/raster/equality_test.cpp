@@ -214,6 +214,38 @@ TEST_F(SamePicture, AWorkerOutOfMemoryFallsBackToTheGameThread) {
   RasterSetLogSink(nullptr);
 }
 
+// The frame's copy of a draw's vertices cannot grow: what is queued is drawn
+// (emptying the queue) and the draw queued again; when that fails too, the
+// draw alone is left out, with a log line.
+TEST_F(SamePicture, ADrawThatCannotBeQueuedDrawsTheQueueFirst) {
+  const Stream road = RoadScene(Screen(160, 120)), models = ModelTriangles(Screen(160, 120));
+  RasterTestSetThreads(3);
+  auto draw = [&](int32_t failures, bool both) -> std::vector<uint8_t> {
+    StreamDevice d(160, 120, 16);
+    d.Frame(road, false);
+    RasterTestFailQueueing(failures);
+    if (both) {
+      const Batch& b = models.batches[0];
+      d.device->SetTexture(0, d.textures[b.texture]);
+      EXPECT_EQ(d.device->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, const_cast<D3DTLVERTEX*>(b.vertices.data()),
+                                        3000, 0),
+                D3D_OK);
+    }
+    RasterTestFailQueueing(0);
+    return d.Colour();
+  };
+  const std::vector<uint8_t> want_both = draw(0, true), want_road = draw(0, false);
+  ASSERT_FALSE(want_both == want_road);
+  LogLines().clear();
+  RasterSetLogSink([](const char* line) { LogLines().push_back(line); });
+  EXPECT_TRUE(draw(1, true) == want_both) << "one failure: the road drawn, then the models queued again";
+  EXPECT_TRUE(LogLines().empty());
+  EXPECT_TRUE(draw(2, true) == want_road) << "two failures: the models left out";
+  ASSERT_EQ(LogLines().size(), 1u);
+  EXPECT_NE(LogLines()[0].find("left out"), std::string::npos) << LogLines()[0];
+  RasterSetLogSink(nullptr);
+}
+
 // TAVREN_RASTER_THREADS: a count from 1 to 16; anything else is the machine's cores (at most 16).
 TEST_F(SamePicture, TheThreadSetting) {
   RasterTestSetThreads(0);
