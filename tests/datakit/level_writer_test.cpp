@@ -174,6 +174,30 @@ TEST(MinimalLevel, HasTheFontsOnOnePinnedPairInTheFontsPalette) {
   EXPECT_EQ(list[1].page, 1);
 }
 
+// Filtering reads a texel beyond each corner of a polygon's texture
+// coordinates, so a ground tile whose corners touch its area's edge shows a
+// seam of the neighbouring area (grass or sky along the road).
+TEST(DemoCity, EveryGroundTileSamplesOneTexelInsideOneArea) {
+  const datakit::LevelDescription city = datakit::DemoCityLevel();
+  for (uint16_t index = datakit::kCityRoad; index <= datakit::kCityPavement; ++index) {
+    const datakit::KitModel& tile = city.named_models.at(index);
+    ASSERT_FALSE(tile.model.polygons.empty()) << tile.name;
+    for (const datakit::PackedPolygon& polygon : tile.model.polygons) {
+      const auto& st = polygon.st;
+      int inside = 0;
+      for (const datakit::KitTextureArea& area : city.areas) {
+        if (area.page != polygon.page) continue;
+        bool all = true;
+        for (int corner = 0; corner < 4; ++corner)
+          all = all && st[corner][0] > area.x && st[corner][0] < area.x + area.width_minus_1 && st[corner][1] > area.y &&
+                st[corner][1] < area.y + area.height_minus_1;
+        inside += all;
+      }
+      EXPECT_EQ(inside, 1) << tile.name << ": its corners must lie strictly inside exactly one area";
+    }
+  }
+}
+
 TEST(LevelCommand, WritesTheDemosLevelAndTheDemoFolderHoldsItWithItsList) {
   const std::string file = testing_support::GameFolder() + "/alone.lev";
   testing_support::ProcessResult result =

@@ -171,8 +171,12 @@ PackedModel GroundTileModel(uint8_t s, uint8_t t) {
   p.type = 21;  // lit textured quad
   p.page = kCityPage;
   p.vertices = {0, 1, 2, 3};
-  p.st = {{{s, t}, {s, static_cast<uint8_t>(t + 63)}, {static_cast<uint8_t>(s + 63), static_cast<uint8_t>(t + 63)},
-           {static_cast<uint8_t>(s + 63), t}}};
+  // One texel in from the area's edges: bilinear filtering at a corner reads
+  // the texel beyond it, which would be the next area of the page (a seam of
+  // grass or sky along every road tile).
+  const uint8_t s0 = static_cast<uint8_t>(s + 1), s1 = static_cast<uint8_t>(s + 62);
+  const uint8_t t0 = static_cast<uint8_t>(t + 1), t1 = static_cast<uint8_t>(t + 62);
+  p.st = {{{s0, t0}, {s0, t1}, {s1, t1}, {s1, t0}}};
   p.rgb[0] = {255, 255, 255};
   m.polygons.push_back(p);
   m.radius = m.flatRadius = std::sqrt(2.0f) * h;

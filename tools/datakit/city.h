@@ -58,7 +58,8 @@ LevelDescription DemoCityLevel();
 // down), lit flat quads of one colour, kind flag 0x0100.
 PackedModel BuildingModel(float height, std::array<uint8_t, 3> rgb);
 // A ground tile of 1500 x 1500 units at y = 0: one lit textured quad on the
-// city page over the 64 x 64 area at (s, t).
+// city page over the 64 x 64 area at (s, t), its coordinates one texel in
+// from the area's edges.
 PackedModel GroundTileModel(uint8_t s, uint8_t t);
 
 }  // namespace datakit
