@@ -10,6 +10,7 @@
 
 #include "car/car_testing.h"
 #include "car/ground.h"
+#include "datakit/cars.h"
 #include "datakit/sine.h"
 #include "world/city_fixture.h"
 #include "world/models.h"
@@ -98,8 +99,8 @@ datakit::LevelDescription SurfacesCity() {
       surface(kBumpyPlane, {Quad(kWholeCell, 0, 1, 0, 0)}),
       surface(kSlope, {Quad(kWholeCell, 0.1f, std::sqrt(0.99f), 0, 0)}),
   };
-  // The minimal level's wheel models first (indices 0..3), then plain boxes.
-  level.named_models = datakit::MinimalLevel().named_models;
+  // The wheel models first (indices 0..3), then plain boxes.
+  level.named_models = datakit::WheelModels(0);
   for (int32_t i = static_cast<int32_t>(level.named_models.size()); i < kModels; i++) {
     datakit::KitModel model;
     model.name = "GROUND" + std::to_string(i);

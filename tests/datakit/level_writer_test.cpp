@@ -2,6 +2,7 @@
 // format tables byte by byte, and the minimal level the demo plays in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <string>
@@ -129,16 +130,6 @@ TEST(LevelWriter, ModelLumpsHoldTheCountThenEachModelsSizeAndBytes) {
   EXPECT_EQ(lumps[2].body, datakit::ModelsLumpBody({b}));
 }
 
-TEST(LevelWriter, AWheelHasTwoRingsOfVerticesJoinedByQuadsAndClosedByFans) {
-  const datakit::PackedModel wheel = datakit::WheelModel(100.0f, 40.0f, 8, {1, 2, 3});
-  ASSERT_EQ(wheel.vertices.size(), 16u);
-  EXPECT_EQ(wheel.polygons.size(), 8u + 2 * 6);
-  EXPECT_FLOAT_EQ(wheel.vertices[0][0], -20.0f);
-  EXPECT_FLOAT_EQ(wheel.vertices[8][0], 20.0f);
-  EXPECT_FLOAT_EQ(wheel.vertices[2][2], 100.0f);  // a quarter turn round
-  for (const datakit::PackedPolygon& p : wheel.polygons) EXPECT_EQ(p.rgb[0], (std::array<uint8_t, 3>{1, 2, 3}));
-}
-
 TEST(PagePaletteListWriter, EachEntryIsItsPageItsCountAndItsSlots) {
   EXPECT_EQ(datakit::PagePaletteListBytes({{2, {24, 1}}, {300, {}}}),
             (std::vector<uint8_t>{2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 24, 0, 0, 0, 1, 0, 0, 0, 0x2C, 1, 0, 0, 0, 0, 0,
@@ -150,24 +141,28 @@ TEST(MinimalLevel, HasTheFontsOnOnePinnedPairInTheFontsPalette) {
   std::set<int16_t> slots;
   for (const datakit::KitPalette& palette : level.palettes) slots.insert(palette.slot);
   EXPECT_EQ(slots, (std::set<int16_t>{1, 24}));
-  ASSERT_EQ(level.pages.size(), 1u);
-  EXPECT_EQ(level.pages[0].flags, datakit::kPageSky | datakit::kPagePair);  // pinned: nothing streams pages yet
+  // The font pair, then the cars' wheel page and car page, all pinned:
+  // nothing streams pages yet.
+  ASSERT_EQ(level.pages.size(), 3u);
+  EXPECT_EQ(level.pages[0].flags, datakit::kPageSky | datakit::kPagePair);
+  EXPECT_EQ(level.pages[1].flags, datakit::kPageSky);
+  EXPECT_EQ(level.pages[2].flags, datakit::kPageCarPinned);
   EXPECT_LE(datakit::PinnedPageUnits(level), datakit::kMaxPinnedUnits);
   std::set<std::string> names;
   for (const datakit::KitTextureArea& area : level.areas) {
     names.insert(area.name);
-    EXPECT_LE(area.page, 1) << area.name;
+    EXPECT_LE(area.page, 3) << area.name;
     EXPECT_LE(area.x + area.width_minus_1, 255) << area.name;
     EXPECT_LE(area.y + area.height_minus_1, 255) << area.name;
   }
   for (int code = 32; code <= 126; ++code) EXPECT_EQ(names.count("FONT" + std::to_string(code)), 1u) << code;
   for (int digit = 0; digit <= 9; ++digit) EXPECT_EQ(names.count("BIG" + std::to_string(digit)), 1u) << digit;
   std::vector<std::string> models;
-  for (const datakit::KitModel& model : level.named_models) {
-    models.push_back(model.name);
-    EXPECT_GE(model.model.vertices.size(), 16u) << model.name;  // as car drawing wants of a wheel
-  }
-  EXPECT_EQ(models, (std::vector<std::string>{"HUBCAP", "CLEANWHEEL", "FASTWHEEL", "DAMWHEEL"}));
+  for (const datakit::KitModel& model : level.named_models) models.push_back(model.name);
+  ASSERT_GE(models.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(models.begin(), models.begin() + 4),
+            (std::vector<std::string>{"HUBCAP", "CLEANWHEEL", "FASTWHEEL", "DAMWHEEL"}));
+  EXPECT_EQ(std::count(models.begin(), models.end(), "PLAYERCAR1CLEAN"), 1);
   const std::vector<datakit::KitPagePalettes> list = datakit::MinimalPagePaletteList();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].slots, (std::vector<int32_t>{24}));

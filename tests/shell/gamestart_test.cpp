@@ -105,12 +105,15 @@ class GameStart : public ::testing::Test {
 // --- the order of a game start ---------------------------------------------------------
 
 // What loading the kit's minimal level traces: its lumps (the loading bar
-// drawn once its pages are read), then the set-ups that follow a load.
+// drawn as each page is read: the font pair, the wheel page and the car
+// page), then the set-ups that follow a load.
 const Calls kMinimalLevelLoad = {
     "LoadLevel", "SetTexturePalette", "OpenGameFile", "LoadTexturePages", "InitTextureCache", "Begin3DFrame",
     "DrawShadedRect", "End3DFrame", "RegisterEmulatedTexture", "RegisterEmulatedTexture", "Download8BitPagePair",
-    "LoadLevelModels", "LoadTextureAreas", "LoadModelNames", "SetTexturePalette", "FindWheelModels", "FindModel",
-    "FindModel", "FindModel", "FindModel", "LoadGameFonts", "InitHud", "LoadOverviewMap", "FindSeaTextureArea",
+    "Begin3DFrame", "DrawShadedRect", "End3DFrame", "Download16BitPage", "Begin3DFrame", "DrawShadedRect",
+    "End3DFrame", "Download16BitPage", "LoadLevelModels", "LoadTextureAreas", "LoadModelNames", "SetTexturePalette",
+    "FindWheelModels", "FindModel", "FindModel", "FindModel", "FindModel", "LoadGameFonts", "InitHud",
+    "LoadOverviewMap", "FindSeaTextureArea",
 };
 
 Calls Joined(std::initializer_list<Calls> parts) {

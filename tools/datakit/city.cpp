@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "datakit/cars.h"
+
 namespace datakit {
 
 namespace {
@@ -218,7 +220,7 @@ KitRoadMap DemoCityRoads() {
 }
 
 LevelDescription DemoCityLevel() {
-  LevelDescription level = MinimalLevel();
+  LevelDescription level = FontLevel();
   for (int16_t slot : {2, 19, 20, 21, 22}) level.palettes.push_back(GreyPalette(slot));
   KitPage page;
   page.flags = kPageSky;  // pinned
@@ -243,8 +245,9 @@ LevelDescription DemoCityLevel() {
   models.push_back({"BLOCK1", BuildingModel(4500.0f, kBlock1Colour)});
   models.push_back({"BLOCK2", BuildingModel(7500.0f, kBlock2Colour)});
   models.push_back({"BLOCK3", BuildingModel(3000.0f, kBlock3Colour)});
-  models.insert(models.end(), level.named_models.begin(), level.named_models.end());
   level.named_models = models;
+  // The cars' pages follow the city's page, their models the city's.
+  AddCarsToLevel(level);
 
   const KitRoadMap roads = DemoCityRoads();
   std::vector<KitPlacement> placements;

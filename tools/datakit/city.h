@@ -34,7 +34,7 @@ enum KitCityModel : uint16_t {
   kCityBlock1 = 10,
   kCityBlock2 = 11,
   kCityBlock3 = 12,
-  kCityModelCount = 13,  // then the wheels
+  kCityModelCount = 13,  // then the wheels and the cars (datakit/cars.h)
 };
 
 constexpr int32_t kCityCells = 32;
@@ -50,7 +50,8 @@ constexpr std::array<int, 3> kSkyHorizon = {18, 24, 31};
 constexpr std::array<int, 3> kSkyTop = {4, 9, 24};
 
 // The city's road map (ids and surface words), its ground-surface records,
-// and the whole level (with the minimal level's fonts and wheels).
+// and the whole level (with the minimal level's fonts, wheels and cars: the
+// wheel page and the car page follow the city page as pages 3 and 4).
 KitRoadMap DemoCityRoads();
 LevelDescription DemoCityLevel();
 

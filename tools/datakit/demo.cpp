@@ -3,6 +3,7 @@
 #include <functional>
 #include <system_error>
 
+#include "datakit/cars.h"
 #include "datakit/city.h"
 #include "datakit/config.h"
 #include "datakit/frustum.h"
@@ -32,6 +33,8 @@ const std::vector<DemoFile>& DemoFiles() {
       {"FRUSTRUM.DAT", false, [](const std::string& p) { return WriteFrustumFile(p); }},
       {kDemoPagePaletteList, false,
        [](const std::string& p) { return WritePagePaletteList(p, MinimalPagePaletteList()); }},
+      {kDemoCosmeticsFile, false, [](const std::string& p) { return WriteCosmeticsFile(p); }},
+      {kDemoDentFile, false, [](const std::string& p) { return WriteDentFile(p); }},
   };
   return files;
 }

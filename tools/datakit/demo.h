@@ -13,6 +13,9 @@ constexpr int kDemoLanguage = 4;  // the build's language, Italian
 constexpr const char* kDemoLevelFolder = "Levels";
 constexpr const char* kDemoLevelFile = "Levels/MIAMI_01.LEV";
 constexpr const char* kDemoPagePaletteList = "Levels/MIAMI.D3D";
+// City 0's car cosmetics and dent tables ("LEVELS\MIAMI_01.COS", "LEVELS\miami_01.DEN").
+constexpr const char* kDemoCosmeticsFile = "Levels/MIAMI_01.COS";
+constexpr const char* kDemoDentFile = "Levels/miami_01.DEN";
 
 // Makes `folder` (and its level folder) when missing; false, with the reason
 // in `why`, when it is empty or cannot be used as a folder.

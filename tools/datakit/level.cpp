@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "datakit/bytes.h"
+#include "datakit/cars.h"
 
 namespace datakit {
 
@@ -161,33 +162,6 @@ std::vector<uint8_t> ModelsLumpBody(const std::vector<PackedModel>& models) {
   return body;
 }
 
-PackedModel WheelModel(float radius, float width, int segments, std::array<uint8_t, 3> rgb) {
-  PackedModel wheel;
-  for (int side = 0; side < 2; ++side)
-    for (int k = 0; k < segments; ++k) {
-      const double angle = 2.0 * 3.14159265358979323846 * k / segments;
-      wheel.vertices.push_back({side == 0 ? -width / 2 : width / 2, static_cast<float>(radius * std::cos(angle)),
-                                static_cast<float>(radius * std::sin(angle))});
-    }
-  auto flat = [&](std::initializer_list<int> corners) {
-    PackedPolygon polygon;
-    polygon.type = corners.size() == 4 ? 1 : 0;  // flat quad or triangle
-    int c = 0;
-    for (int v : corners) polygon.vertices[c++] = static_cast<uint16_t>(v);
-    polygon.rgb[0] = rgb;
-    wheel.polygons.push_back(polygon);
-  };
-  const int n = segments;
-  for (int k = 0; k < n; ++k) flat({k, (k + 1) % n, n + (k + 1) % n, n + k});
-  for (int k = 1; k + 1 < n; ++k) {
-    flat({0, k + 1, k});
-    flat({n, n + k, n + k + 1});
-  }
-  wheel.radius = std::sqrt(radius * radius + width * width / 4);
-  wheel.flatRadius = wheel.radius;
-  return wheel;
-}
-
 // --- whole files ------------------------------------------------------------------------
 
 std::vector<KitLump> LevelLumps(const LevelDescription& level) {
@@ -333,7 +307,7 @@ constexpr int16_t kFontPalette = 24;
 
 }  // namespace
 
-LevelDescription MinimalLevel() {
+LevelDescription FontLevel() {
   LevelDescription level;
   level.palettes.push_back(GreyPalette(1));
   KitPalette fonts;
@@ -356,11 +330,12 @@ LevelDescription MinimalLevel() {
     level.areas.push_back({"BIG" + std::to_string(digit), 1, static_cast<uint8_t>(x), 0, kBigCellW - 1, kBigCellH - 1});
   }
   level.pages.push_back(pair);
-  // The wheels and the hubcap the cars look up: sixteen vertices each.
-  level.named_models = {{"HUBCAP", WheelModel(60.0f, 10.0f, 8, {200, 200, 200})},
-                        {"CLEANWHEEL", WheelModel(120.0f, 80.0f, 8, {30, 30, 30})},
-                        {"FASTWHEEL", WheelModel(120.0f, 80.0f, 8, {60, 60, 60})},
-                        {"DAMWHEEL", WheelModel(110.0f, 80.0f, 8, {90, 40, 20})}};
+  return level;
+}
+
+LevelDescription MinimalLevel() {
+  LevelDescription level = FontLevel();
+  AddCarsToLevel(level);
   return level;
 }
 

@@ -150,10 +150,6 @@ std::vector<uint8_t> RegionPageSetsLumpBody(const std::vector<std::vector<uint8_
 // Lumps 1 and 13: int32 count, then per model int32 packed size and the packed model.
 std::vector<uint8_t> ModelsLumpBody(const std::vector<PackedModel>& models);
 
-// A wheel of `segments` sides about the x axis, flat-coloured: two rings of
-// `segments` vertices and the quads between them, each end closed by a fan.
-PackedModel WheelModel(float radius, float width, int segments, std::array<uint8_t, 3> rgb);
-
 // The texture-memory units the level's pinned pages take (a 16-bit page or a
 // pair each; a car page counts whatever its car). Kit levels stay within
 // kMaxPinnedUnits: the Direct3D back end has 32 texture slots.
@@ -175,11 +171,14 @@ struct KitPagePalettes {
 std::vector<uint8_t> PagePaletteListBytes(const std::vector<KitPagePalettes>& entries);
 bool WritePagePaletteList(const std::string& path, const std::vector<KitPagePalettes>& entries);
 
-// The smallest level a game starts in: the glyph areas of the fonts "FONT"
-// (codes 32..126) and "BIG" (digits 0..9) on a pinned 8-bit pair (pages 0
-// and 1), palette slots 1 and 24, and the wheel models the cars look up
-// ("HUBCAP", "CLEANWHEEL", "FASTWHEEL", "DAMWHEEL", 16 vertices each); a
-// city page palette list naming slot 24 for both pages.
+// The fonts every level carries: the glyph areas of "FONT" (codes 32..126)
+// and "BIG" (digits 0..9) on a pinned 8-bit pair (pages 0 and 1), palette
+// slots 1 and 24.
+LevelDescription FontLevel();
+// The smallest level a game starts in: the fonts, then the cars
+// (datakit/cars.h: the wheel page and the player's car page as pages 2 and 3,
+// the wheel models and the car models of every model slot); a city page
+// palette list naming slot 24 for both font pages.
 LevelDescription MinimalLevel();
 std::vector<KitPagePalettes> MinimalPagePaletteList();
 
