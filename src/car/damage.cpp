@@ -5,10 +5,21 @@
 static constexpr int32_t PAGE_SIDE = 256;
 
 // not built yet
+int32_t HubcapAttached[HUBCAP_COUNT] = {1, 1, 1, 1};
+
+// not built yet
+void InitDamageTexturePage() {}
+
+// not built yet
+void UpdateCarDamageTextures(int32_t) {}
+
+// not built yet
 void FreeDamageTexturePage() {}
 
 // not built yet
-void ResetHubcaps() {}
+void ResetHubcaps() {
+  for (int32_t& attached : HubcapAttached) attached = 1;
+}
 
 // Rows of `bytes`-byte texels, each clipped to both pages.
 static void CopyTexelRect(const uint8_t* from, int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* to,

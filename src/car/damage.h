@@ -3,6 +3,14 @@
 
 #include <cstdint>
 
+constexpr int32_t HUBCAP_COUNT = 4;
+// 1 while the player car's hubcap is on its wheel (hubcap i on wheel 3 - i).
+extern int32_t HubcapAttached[HUBCAP_COUNT];
+
+// Level start (from InitCarModels): the player car's damage texture page.
+void InitDamageTexturePage();
+// The damage textures of a car (slot) after its dents changed.
+void UpdateCarDamageTextures(int32_t slot);
 // Frees the player car's damage texture page.
 void FreeDamageTexturePage();
 // Four hubcaps attached, random spin angles.

@@ -128,3 +128,62 @@ static_assert([] {
   }
   return true;
 }());
+
+// --- the built-in dent zones and shine classes -----------------------------------------------
+
+namespace {
+
+// Every player car model of a level is built to one shape, in drawing space
+// (front towards -z):
+// - vertices 0..15: the lower body at four stations along the car (the front,
+//   half-way to the middle, the same behind it, the rear); at station s, 4s is
+//   the underside on the +x side, 4s + 1 on the -x side, 4s + 2 and 4s + 3
+//   the same at the waist;
+// - vertices 16..19: the roof corners, front +x, front -x, rear +x, rear -x;
+// - polygons: 0 front, 1 rear, 2..4 the +x side from the front, 5..7 the -x
+//   side, 8 bonnet, 9 boot, 10 windscreen, 11 roof, 12 rear screen, 13 and 14
+//   the side windows, 15 underside.
+// A damage zone takes the vertices of its part of the body (physics x <= 0 is
+// drawing +x): zones 0 and 1 the front two stations, 3 and 4 the rear two, 2
+// and 5 the middle two and the roof. A station between two parts belongs to
+// both, so it moves by the average of their damage.
+constexpr uint8_t SHAPE_ZONES[CAR_DAMAGE_ZONES][6] = {
+    {0, 2, 4, 6, DENT_LIST_END, DENT_LIST_END},      // front, drawing +x
+    {1, 3, 5, 7, DENT_LIST_END, DENT_LIST_END},      // front, drawing -x
+    {5, 7, 9, 11, 17, 19},                           // middle, drawing -x
+    {9, 11, 13, 15, DENT_LIST_END, DENT_LIST_END},   // rear, drawing -x
+    {8, 10, 12, 14, DENT_LIST_END, DENT_LIST_END},   // rear, drawing +x
+    {4, 6, 8, 10, 16, 18},                           // middle, drawing +x
+};
+// Paint shines (1), glass more (2), the underside not at all.
+constexpr uint8_t SHAPE_SHINE[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 2, 2, 2, 0};
+
+struct DentZoneTable {
+  uint8_t v[PLAYER_CAR_TYPE_COUNT][CAR_DAMAGE_ZONES][DENT_LIST_SIZE];
+};
+struct ShineTable {
+  uint8_t v[PLAYER_CAR_TYPE_COUNT][CAR_MODEL_MAX_POLYGONS];
+};
+
+constexpr DentZoneTable BuildPlayerCarDentZones() {
+  DentZoneTable t{};
+  for (auto& type : t.v)
+    for (int z = 0; z < CAR_DAMAGE_ZONES; z++)
+      for (int i = 0; i < DENT_LIST_SIZE; i++) type[z][i] = i < 6 ? SHAPE_ZONES[z][i] : DENT_LIST_END;
+  return t;
+}
+
+constexpr ShineTable BuildPlayerCarShineClasses() {
+  ShineTable t{};
+  for (auto& type : t.v)
+    for (int p = 0; p < 16; p++) type[p] = SHAPE_SHINE[p];
+  return t;
+}
+
+constexpr DentZoneTable PLAYER_DENT_ZONES = BuildPlayerCarDentZones();
+constexpr ShineTable PLAYER_SHINE = BuildPlayerCarShineClasses();
+
+}  // namespace
+
+const uint8_t (&PlayerCarDentZones)[PLAYER_CAR_TYPE_COUNT][CAR_DAMAGE_ZONES][DENT_LIST_SIZE] = PLAYER_DENT_ZONES.v;
+const uint8_t (&PlayerCarShineClasses)[PLAYER_CAR_TYPE_COUNT][CAR_MODEL_MAX_POLYGONS] = PLAYER_SHINE.v;

@@ -18,6 +18,7 @@ int32_t MissionMessageNumbers[2] = {-1, -1};
 MissionTimer* MissionTimers = nullptr;
 int32_t CHASEHQMODE = 0, DO_PUPPY_DOG_COP = 0, COPS_BATTERPLAYER = 0, DAMAGESCALE = 100;
 int32_t DODGY_SPEED_FACTOR = 4096, DODGY_BRAKE_FACTOR = 4096;
+int32_t USEBADGUYMODEL = 0, COPWIPEOUTDAMAGE = 7000;
 int32_t NEXTSCRIPT = 0, DEMOSCRIPT = 0, TRYITSCRIPT = 0;
 
 // not built yet

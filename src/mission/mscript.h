@@ -47,6 +47,10 @@ extern MissionTimer* MissionTimers;       // the mission's clocks (the first is 
 
 // Mission-script variables that game start resets or keeps.
 extern int32_t CHASEHQMODE, DO_PUPPY_DOG_COP, COPS_BATTERPLAYER, DAMAGESCALE;
+// 1: traffic and the car models use the bad-guy model (0 by default).
+extern int32_t USEBADGUYMODEL;
+// A pursuer whose damage passes this is wrecked (7000 by default).
+extern int32_t COPWIPEOUTDAMAGE;
 // The player's speed and brake scales (4096 = 1.0); a zero would stop the car accelerating.
 extern int32_t DODGY_SPEED_FACTOR, DODGY_BRAKE_FACTOR;
 extern int32_t NEXTSCRIPT, DEMOSCRIPT, TRYITSCRIPT;

@@ -305,6 +305,3 @@ int32_t LoadLevel() {
   TRACE_CALL(FindSeaTextureArea());
   return 1;
 }
-
-// not built yet
-void LoadCosmeticsAndDenting() {}

@@ -80,6 +80,3 @@ constexpr int32_t LUMP_DROPPED = 2;
 // The readers of lumps 4 and 6: 1, or 0 when the body is broken.
 int32_t LoadPositionPairRecords(FILE* file, int32_t size);
 int32_t SkipLevelLump(FILE* file, int32_t size);
-
-// Reads the city's car cosmetics file and the dent table.
-void LoadCosmeticsAndDenting();
