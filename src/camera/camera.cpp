@@ -43,6 +43,7 @@ int32_t ChaseCameraAngle = 2048;
 float ChaseCameraDistance = 1280.0f;
 float CameraGoal[3] = {-45.0f, -256.0f, -160.0f};
 int32_t CameraLookTarget = 0;
+int32_t CameraLookOffset = 0;
 float TripodPosition[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 uint8_t TripodZoom = 0;
 

@@ -42,6 +42,7 @@ extern int32_t ChaseCameraAngle;      // 12-bit orbit angle around the car, 2048
 extern float ChaseCameraDistance;     // current distance, 1280.0 at reset
 extern float CameraGoal[3];           // flying camera's goal; y is also the chase camera's height offset
 extern int32_t CameraLookTarget;      // look-around angle << 16 asked for by the look keys
+extern int32_t CameraLookOffset;      // the look-around angle << 16 in use, from CameraLookTarget each tick
 extern float TripodPosition[4];       // static and watch-car camera position
 extern uint8_t TripodZoom;            // the tripod cameras' zoom lens is on
 

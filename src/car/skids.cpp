@@ -41,3 +41,6 @@ void DrawPlayerSkidMarks() {}
 
 // not built yet
 void DrawLeaderSkidMarks() {}
+
+// not built yet
+void DrawCarShadow(int32_t) {}

@@ -33,3 +33,5 @@ void AddLeaderSkidSegment(int32_t track, const FloatVector& point, int32_t joine
 // The player's and the chase leader's skid-mark ring buffers (per frame).
 void DrawPlayerSkidMarks();
 void DrawLeaderSkidMarks();
+// The shadow under a drawn car (slot), on the ground under its corners.
+void DrawCarShadow(int32_t slot);

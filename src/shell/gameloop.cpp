@@ -281,6 +281,9 @@ static void UpdatePlayTick() {
   // A tick without the physics step sends no force-feedback jolt.
   if (held) TRACE_CALL(StepCarPhysics());
   else SteeringFeedback = 0;
+  // The sinking test changes the player's car: the tick runs it, right after
+  // the physics, and never a frame.
+  if (held) TRACE_CALL(CheckPlayerCarSinking());
   TRACE_CALL(CheckPlayerCarOverturned());
   TRACE_CALL(ProcessDentQueue());
   TRACE_CALL(UpdatePlayerDamageTotal());

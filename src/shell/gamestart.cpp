@@ -11,6 +11,7 @@
 #include "camera/director.h"
 #include "camera/flyby.h"
 #include "camera/replays.h"
+#include "car/cardraw.h"
 #include "car/carmodels.h"
 #include "car/cars.h"
 #include "car/damage.h"
@@ -640,21 +641,30 @@ struct WheelModelEntry {
   const char* name;
   Model** model;
   const char* missing;  // the level-data box's text when the level has none
+  bool turnsHub;        // a wheel: the car drawing turns its hub square
 };
 
 void FindWheelModels() {
   static const WheelModelEntry WHEELS[] = {
-      {"HUBCAP", &HubcapModel, "Could not find hubcap model.\nThis is NOT a code bug.  Change name in LEV file."},
+      {"HUBCAP", &HubcapModel, "Could not find hubcap model.\nThis is NOT a code bug.  Change name in LEV file.", false},
       {"CLEANWHEEL", &CleanWheelModel,
-       "Could not find clean wheel model.\nThis is NOT a code bug.  Change name in LEV file."},
+       "Could not find clean wheel model.\nThis is NOT a code bug.  Change name in LEV file.", true},
       {"FASTWHEEL", &FastWheelModel,
-       "Could not find fast wheel model.\nThis is NOT a code bug.  Change name in LEV file."},
+       "Could not find fast wheel model.\nThis is NOT a code bug.  Change name in LEV file.", true},
       {"DAMWHEEL", &DamagedWheelModel,
-       "Could not find damaged wheel model.\nThis is NOT a code bug.  Change name in LEV file."},
+       "Could not find damaged wheel model.\nThis is NOT a code bug.  Change name in LEV file.", true},
   };
-  // The load goes on after each box: the car drawing copes with a missing wheel.
+  // The load goes on after each box: the car drawing copes with a missing wheel,
+  // and draws one without its hub square (vertices 8..15) as it stands.
   for (const WheelModelEntry& wheel : WHEELS) {
     *wheel.model = TRACE_RESULT(FindModel(wheel.name));
-    if (*wheel.model == nullptr) TRACE_CALL(ShowMessageBox(MainWindow, wheel.missing, "ERROR IN _LEVEL_ DATA", MB_OK));
+    if (*wheel.model == nullptr) {
+      TRACE_CALL(ShowMessageBox(MainWindow, wheel.missing, "ERROR IN _LEVEL_ DATA", MB_OK));
+    } else if (wheel.turnsHub && (*wheel.model)->vertexCount < WHEEL_MIN_VERTICES) {
+      char text[128];
+      std::snprintf(text, sizeof text, "Wheel model %s has %u vertices, fewer than %d.\n Change it in LEV file.",
+                    wheel.name, static_cast<unsigned>((*wheel.model)->vertexCount), WHEEL_MIN_VERTICES);
+      TRACE_CALL(ShowMessageBox(MainWindow, text, "ERROR IN _LEVEL_ DATA", MB_OK));
+    }
   }
 }

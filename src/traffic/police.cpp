@@ -25,3 +25,6 @@ void ScarePedsNearPursuers() {}
 
 // not built yet
 void MarkPursuerWrecked(int32_t) {}
+
+// not built yet
+int32_t GetPursuerDamage(int32_t) { return 0; }

@@ -25,3 +25,6 @@ void CheckPlayerFelonies(FelonyTable* felonies);
 void ScarePedsNearPursuers();
 // Takes a pursuer out of the chase for good (its car was wrecked).
 void MarkPursuerWrecked(int32_t pursuer);
+// A pursuer's damage: the sum of its car's zones (0 while the police cannot
+// be hurt); 0 for a pursuer that does not exist.
+int32_t GetPursuerDamage(int32_t pursuer);

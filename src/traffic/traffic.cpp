@@ -5,6 +5,7 @@
 
 // not built yet
 CarAiState CarAiStates[CAR_AI_STATE_COUNT] = {};
+int16_t PlayerLightBarAngle = 0;
 int32_t ChaseLeaderCaught = 0;
 int32_t ChaseLeaderLost = 0;
 

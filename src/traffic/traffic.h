@@ -52,6 +52,9 @@ static_assert(offsetof(CarAiState, distanceAhead) == 24 && offsetof(CarAiState, 
 constexpr int32_t CAR_AI_STATE_COUNT = 65;
 extern CarAiState CarAiStates[CAR_AI_STATE_COUNT];
 
+// The light bar angle (12-bit) of the player's police car while its siren is on.
+extern int16_t PlayerLightBarAngle;
+
 extern int32_t ChaseLeaderCaught;  // the chase leader was caught
 extern int32_t ChaseLeaderLost;    // the chase leader got away
 

@@ -32,3 +32,21 @@ void SpawnDebris(const int32_t*, const int32_t*, int32_t, int32_t, int32_t) {}
 
 // not built yet
 void SpawnSparks(const int32_t*, const int32_t*, int32_t, int32_t) {}
+
+// not built yet
+void SpawnWaterSplash(int32_t, int32_t) {}
+
+// not built yet
+void SpawnExhaustSmoke(int32_t, int32_t) {}
+
+// not built yet
+void SpawnEngineDamageSmoke(int32_t, int32_t, int32_t) {}
+
+// not built yet
+void SpawnEngineSmokePuffs(int32_t) {}
+
+// not built yet
+void KickUpLitter(const int32_t*) {}
+
+// not built yet
+void QueueHeadlightPool(int32_t) {}

@@ -25,3 +25,17 @@ void SpawnDebris(const int32_t position[3], const int32_t velocity[3], int32_t c
                  int32_t notPlayerColour);
 // Sparks of a kind at a point.
 void SpawnSparks(const int32_t point[3], const int32_t velocity[3], int32_t count, int32_t kind);
+
+// The car drawing's effects (per drawn car, car slot and its forwardSpeed):
+// a splash where a car sinks, at the water surface's height;
+void SpawnWaterSplash(int32_t car, int32_t surfaceHeight);
+// exhaust smoke; the smoke of a damaged engine (heavy 1 or 0); the flames of
+// a wrecked one;
+void SpawnExhaustSmoke(int32_t car, int32_t speed);
+void SpawnEngineDamageSmoke(int32_t car, int32_t heavy, int32_t speed);
+void SpawnEngineSmokePuffs(int32_t car);
+// litter near a fast car leaps up (its worldPos, y up).
+void KickUpLitter(const int32_t carWorldPos[3]);
+// Adds a traffic car (slot) to the night's headlight pools of this frame,
+// once per frame at most; DrawHeadlightPools draws and empties the queue.
+void QueueHeadlightPool(int32_t slot);

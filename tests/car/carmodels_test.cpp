@@ -324,6 +324,19 @@ TEST_F(CarModels, ModelsTooLargeForAMeshAreRefusedAndShortDamagedOnesMoveWhatThe
   for (int v = 5; v < 8; v++) EXPECT_EQ(DentDeltas[7][v].z, 0.0f) << v;
 }
 
+// A wheel whose hub square the drawing cannot turn is reported; the hubcap
+// needs none.
+TEST_F(CarModels, AWheelOfFewerThanSixteenVerticesShowsTheLevelDataBox) {
+  LoadCars({Named("HUBCAP", ModelOfSize(8, 2)), Named("CLEANWHEEL", ModelOfSize(15, 2)),
+            Named("FASTWHEEL", ModelOfSize(16, 2)), Named("DAMWHEEL", ModelOfSize(16, 2))});
+  Boxes().clear();
+  FindWheelModels();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].caption, "ERROR IN _LEVEL_ DATA");
+  EXPECT_NE(Boxes()[0].text.find("CLEANWHEEL"), std::string::npos);
+  EXPECT_NE(CleanWheelModel, nullptr);
+}
+
 // --- the files -------------------------------------------------------------------------------------
 
 class CarFiles : public CarModels {

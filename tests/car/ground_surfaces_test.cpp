@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "car/car_testing.h"
+#include "car/cardraw.h"
 #include "car/ground.h"
 #include "datakit/cars.h"
 #include "datakit/sine.h"
+#include "frontend/config.h"
 #include "world/city_fixture.h"
 #include "world/models.h"
 
@@ -296,6 +298,57 @@ TEST_F(GroundSurfaces, ACarOnASlopeLeansWithItAndCreepsDownhill) {
   EXPECT_NEAR(car.matrix.m[1], -410, 60);
   EXPECT_NEAR(car.matrix.m[4], 4075, 20);
   EXPECT_NEAR(car.matrix.m[7], 0, 40);
+}
+
+// The player's car below the surface of a water cell loses its drive and
+// half its speed every tick; its splashes spent, it has sunk. The splashes
+// are only looks: without smoke the count runs down all the same.
+TEST_F(GroundSurfaces, ThePlayersCarBelowAWaterSurfaceSinksAfterFifteenTicks) {
+  const int32_t kept_smoke = SmokeEnabled;
+  for (int32_t smoke : {1, 0}) {
+    SCOPED_TRACE(smoke);
+    SmokeEnabled = smoke;
+    ResetAllCars();
+    CarSinking = 0;
+    SinkSplashCount = 15;
+    CarState& car = car_testing::SeatCar(0, CentreX(0), CentreZ(6), 0);
+    car.driveTorque = 3000;
+    car.velocity[0] = 4000;
+    car.velocity[1] = -801;
+    // The surface word puts the water at 100: a car there is not in it.
+    car.worldPos[1] = 100;
+    CheckPlayerCarSinking();
+    EXPECT_EQ(car.driveTorque, 3000);
+    EXPECT_EQ(SinkSplashCount, 15);
+    car.worldPos[1] = 99;
+    for (int32_t tick = 1; tick <= 15; tick++) {
+      CheckPlayerCarSinking();
+      EXPECT_EQ(SinkSplashCount, 15 - tick);
+      EXPECT_EQ(CarSinking, tick == 15 ? 1 : 0) << tick;
+      if (tick == 1) {
+        EXPECT_EQ(car.driveTorque, -7000);
+        EXPECT_EQ(car.velocity[0], 2000);
+        EXPECT_EQ(car.velocity[1], -400);
+      }
+    }
+    // Still in the water once sunk: held there.
+    car.driveTorque = 0;
+    CheckPlayerCarSinking();
+    EXPECT_EQ(car.driveTorque, -7000);
+    EXPECT_EQ(CarSinking, 1);
+    // On dry ground nothing happens, however low.
+    CarSinking = 0;
+    SinkSplashCount = 15;
+    car.worldPos[0] = CentreX(1);
+    car.worldPos[1] = -5000;
+    car.driveTorque = 3000;
+    CheckPlayerCarSinking();
+    EXPECT_EQ(SinkSplashCount, 15);
+    EXPECT_EQ(car.driveTorque, 3000);
+  }
+  SmokeEnabled = kept_smoke;
+  CarSinking = 0;
+  SinkSplashCount = 15;
 }
 
 }  // namespace

@@ -334,7 +334,8 @@ const Calls kFullPlayTick = {
     "UpdateSmashedObjects", "ProcessHelicopter", "UpdateBombBox", "UpdateChairs", "UpdatePedestrians",
     "ScarePedsNearPursuers", "SpawnSnow", "UpdateSnow", "UpdateReplay", "UpdateTraffic",
     "CollideCarsWithScenery", "UpdatePolice", "CheckPlayerFelonies", "UpdateTrafficLights",
-    "UpdatePlayerTyreEffects", "UpdateLeaderCarSkids", "StepCarPhysics", "CheckPlayerCarOverturned",
+    "UpdatePlayerTyreEffects", "UpdateLeaderCarSkids", "StepCarPhysics", "CheckPlayerCarSinking",
+    "CheckPlayerCarOverturned",
     "ProcessDentQueue", "UpdatePlayerDamageTotal", "CyclePaletteColours", "SpawnRain", "UpdateRain",
     "UpdateWorldEffects", "UpdateMission", "CheckTrailCones", "UpdateMapPulse", "AnimateInterviewTicks",
     "UpdateGameSounds", "UpdateSound", "UpdatePause"};
@@ -378,7 +379,8 @@ TEST_F(GameLoop, PausedTickRunsTheCameraTheMapAndThePauseMenuOnly) {
 
 const Calls kHeldSteps = {"UpdateEventScripts", "UpdateChairs", "UpdatePedestrians", "ScarePedsNearPursuers",
                           "UpdateReplay", "UpdateTraffic", "CollideCarsWithScenery", "UpdatePolice",
-                          "CheckPlayerFelonies", "UpdateTrafficLights", "StepCarPhysics", "UpdateMission"};
+                          "CheckPlayerFelonies", "UpdateTrafficLights", "StepCarPhysics", "CheckPlayerCarSinking",
+                          "UpdateMission"};
 
 TEST_F(GameLoop, FlyByFreezesTheHeldStepsAndTheGameClock) {
   GameTicks = 5;
