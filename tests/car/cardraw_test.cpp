@@ -13,6 +13,7 @@
 #include "car/controls.h"
 #include "car_scene_fixture.h"
 #include "core/calltrace.h"
+#include "core/maths.h"
 #include "engine/screen3d.h"
 #include "frontend/cheats.h"
 #include "shell/gamestart.h"
@@ -343,6 +344,69 @@ TEST(PlayerCarLights, FollowTheSpeedTheDriveAndTheSteering) {
     car.steering = c.steering;
     EXPECT_EQ(ChoosePlayerLights(car), c.lights) << c.name;
   }
+}
+
+// --- the gang car -------------------------------------------------------------------------
+
+// The player in the city's south-west corner; a traffic car far out of its
+// sight (the demo city sees every cell of the window round it, and no
+// further) drives in its lane towards the player, across the player's way.
+struct GangCase {
+  const char* name;
+  void (*set)(CarAiState& ai, CarState& car, CarState& player, int32_t towards);
+  int32_t expected;
+};
+
+const GangCase kGangCases[] = {
+    {"coming across", [](CarAiState&, CarState&, CarState&, int32_t) {}, 0},
+    {"a pursuer", [](CarAiState& ai, CarState&, CarState&, int32_t) { ai.pursuerLink = 1; }, -1},
+    {"a police car", [](CarAiState& ai, CarState&, CarState&, int32_t) { ai.modelSlot = POLICE_MODEL_SLOT; }, -1},
+    {"parked", [](CarAiState& ai, CarState&, CarState&, int32_t) { ai.state = 1; }, -1},
+    {"damaged", [](CarAiState&, CarState& car, CarState&, int32_t) { car.damageTotal = 1; }, -1},
+    {"in the player's sight",
+     [](CarAiState&, CarState& car, CarState&, int32_t) {
+       car.worldPos[0] = -42000;
+       car.worldPos[2] = -42000;
+     },
+     -1},
+    {"heading a little off the player's way",
+     [](CarAiState&, CarState&, CarState& player, int32_t towards) { player.heading = (towards - 1023) & 0xfff; },
+     -1},
+    {"heading a quarter off it",
+     [](CarAiState&, CarState&, CarState& player, int32_t towards) { player.heading = (towards - 1024) & 0xfff; },
+     0},
+    {"at the edge of coming towards",
+     [](CarAiState&, CarState& car, CarState&, int32_t towards) { car.heading = (towards - 713) & 0xfff; }, 0},
+    {"past it", [](CarAiState&, CarState& car, CarState&, int32_t towards) { car.heading = (towards - 714) & 0xfff; },
+     -1},
+};
+
+TEST_F(CarDrawing, TheGangCarIsTheFirstCarComingAcrossOutOfThePlayersSight) {
+  const int32_t towards = ComputeAtan2(-45000 - 15000, -45000 - 15000);  // from the car to the player
+  for (const GangCase& c : kGangCases) {
+    SCOPED_TRACE(c.name);
+    std::memset(CarAiStates, 0, sizeof CarAiStates);
+    CarState& player = Cars[PlayerCarIndex];
+    player.worldPos[0] = -45000;
+    player.worldPos[2] = -45000;
+    player.heading = 0;  // north: 1536 off the car's way (south-west)
+    CarAiState& ai = CarAiStates[0];
+    ai.state = 2;
+    ai.modelSlot = 3;
+    CarState& car = Cars[1];
+    car = player;
+    car.damageTotal = 0;
+    car.worldPos[0] = 15000;
+    car.worldPos[2] = 15000;
+    car.heading = towards;
+    c.set(ai, car, player, towards);
+    EXPECT_EQ(CreateGangCar(), c.expected);
+    EXPECT_EQ(ai.missionTarget, c.expected == 0 ? GANG_CAR_MARK : 0);
+  }
+  // A marked car is the gang car again, wherever it is.
+  std::memset(CarAiStates, 0, sizeof CarAiStates);
+  CarAiStates[9].missionTarget = GANG_CAR_MARK;
+  EXPECT_EQ(CreateGangCar(), 9);
 }
 
 }  // namespace
