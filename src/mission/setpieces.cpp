@@ -4,6 +4,8 @@
 int32_t HelicopterActive = 0;
 int32_t BombBoxActive = 0;
 int32_t ExplosionActive = 0;
+int32_t ExplosionAge = 0;
+int32_t BombBoxExploded = 0;
 float ExplosionPoint[3] = {};
 int32_t ExplosionWreckFlag = 0;
 

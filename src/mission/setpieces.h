@@ -6,6 +6,8 @@
 extern int32_t HelicopterActive;
 extern int32_t BombBoxActive;
 extern int32_t ExplosionActive;
+extern int32_t ExplosionAge;         // 0..191, + 2 a tick from the blast on
+extern int32_t BombBoxExploded;      // the bomb box has gone off
 extern float ExplosionPoint[3];      // where the explosion went off
 extern int32_t ExplosionWreckFlag;   // set for the explosion's first tick: the cars near it are wrecked
 

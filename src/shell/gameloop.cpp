@@ -414,7 +414,12 @@ static void DrawScene() {
   TRACE_CALL(DrawDirector());
 }
 
+// A frame shapes its own view from the camera's state (the render pass of
+// UpdateCamera, the mirror's), but never feeds the tick: the state and the
+// view the tick left are kept here and put back, with their view planes, when
+// the frame ends.
 void RenderGameFrame() {
+  TRACE_CALL(KeepCameraForFrame());
   uint8_t kept_fog = FogEnabled;
   if (!FogOptionEnabled) FogEnabled = 0;
   CurrentCellSpans = FrustumSpans;
@@ -436,6 +441,7 @@ void RenderGameFrame() {
   if (FlyByActive) TRACE_CALL(DrawLetterbox());
   else TRACE_CALL(End3DFrame());
   FogEnabled = kept_fog;
+  TRACE_CALL(RestoreCameraAfterFrame());
 }
 
 // --- the game keys ------------------------------------------------------------------------

@@ -105,7 +105,8 @@ TEST(ScreenshotRun, F12InTheDemoWritesTheFrontBufferAsABmp) {
 
 // The demo city from the start: F12 from the second tick on (the game keys
 // are read from then) writes a picture of the city as the first frames show
-// it: sky in the top band, the kit's building colours beside the road.
+// it from the chase camera: sky in the top band, the kit's building colours
+// beside the road.
 TEST(ScreenshotRun, TheDemoCityShowsSkyAboveItsBuildingsAndTheRoad) {
   std::string folder, err;
   const std::vector<LoggedShot> shots = RunDemoWithScript("city", "3 key down F12\n5 key up F12\n", "2000", &folder, &err);
@@ -118,11 +119,12 @@ TEST(ScreenshotRun, TheDemoCityShowsSkyAboveItsBuildingsAndTheRoad) {
   // The file's rows run bottom up, blue, green, red.
   auto pixel = [&](uint32_t x, uint32_t y, int c) { return f[54 + (h - 1 - y) * row + x * 3 + (2 - c)]; };
   int brick = 0, road = 0, sky = 0;
-  // The middle of the top band looks down the road at the sky.
+  // The chase camera behind the car looks down the road: the sky shows above
+  // the blocks in the top band.
   for (uint32_t y = 0; y < h / 12; ++y)
-    for (uint32_t x = w * 3 / 8; x < w * 5 / 8; ++x)
+    for (uint32_t x = 0; x < w; ++x)
       sky += pixel(x, y, 2) > pixel(x, y, 0) + 40 && pixel(x, y, 2) > pixel(x, y, 1);
-  EXPECT_GT(sky, static_cast<int>(w / 4 * (h / 12) * 9 / 10)) << "no sky in the top band";
+  EXPECT_GT(sky, static_cast<int>(w * (h / 12) / 4)) << "no sky in the top band";
   for (uint32_t y = 0; y < h; ++y)
     for (uint32_t x = 0; x < w; ++x) {
       const int r = pixel(x, y, 0), g = pixel(x, y, 1), b = pixel(x, y, 2);

@@ -515,7 +515,8 @@ TEST_F(GameLoop, FullFrameDrawsInOrderWithFogOffAroundSkidsAndWeather) {
   Calls calls = Traced([] { RenderGameFrame(); });
   const std::string fog = "GlideTable.grFogMode";
   EXPECT_EQ(calls,
-            (Calls{"Begin3DFrame", "ClearPointLights", "UpdateCamera", "BuildViewPlanes", "AddFrameDynamicLights",
+            (Calls{"KeepCameraForFrame", "Begin3DFrame", "ClearPointLights", "UpdateCamera", "BuildViewPlanes",
+                   "AddFrameDynamicLights",
                    "UpdateExplosionLight", "AddStreetLampLights", "DrawTargetMarkers", "DrawMap", "DrawEventHook",
                    "DrawSmashedObjects", "ResetShineTriangles", "DrawCar", "DrawBombBox", fog,
                    "DrawPlayerSkidMarks", "DrawLeaderSkidMarks", fog, "DrawTrafficCars", "DrawShineTriangles",
@@ -526,7 +527,7 @@ TEST_F(GameLoop, FullFrameDrawsInOrderWithFogOffAroundSkidsAndWeather) {
                    "DrawMissionTexts", "DrawRearViewMirror", "DrawRaceMessages", "DrawHudTimers",
                    "DrawInterview", "DrawHud", "DrawReplayIndicator", "DrawDirector", "DrawPauseMenu",
                    "DrawCreditsRoll", "PrintClock", "PrintGameFps", "DrawDebugTextList",
-                   "AssignLampFlareSlots", "End3DFrame"}));
+                   "AssignLampFlareSlots", "End3DFrame", "RestoreCameraAfterFrame"}));
   // The frame opens with the fog table on, then turns it off around the skid marks and the weather.
   EXPECT_EQ(g_fog_modes, (std::vector<int32_t>{GR_FOG_WITH_TABLE, GR_FOG_DISABLE, GR_FOG_WITH_TABLE, GR_FOG_DISABLE,
                                                GR_FOG_WITH_TABLE}));
@@ -539,14 +540,16 @@ TEST_F(GameLoop, PlainFrameDrawsPedestriansAndTheSunWithoutFogCalls) {
   FogOptionEnabled = 1;
   Calls calls = Traced([] { RenderGameFrame(); });
   EXPECT_EQ(calls,
-            (Calls{"Begin3DFrame", "ClearPointLights", "UpdateCamera", "BuildViewPlanes", "DrawTargetMarkers",
+            (Calls{"KeepCameraForFrame", "Begin3DFrame", "ClearPointLights", "UpdateCamera", "BuildViewPlanes",
+                   "DrawTargetMarkers",
                    "DrawMap", "DrawEventHook", "DrawSmashedObjects", "ResetShineTriangles", "DrawCar",
                    "DrawPlayerSkidMarks", "DrawTrafficCars", "DrawShineTriangles", "ProcessCutScene",
                    "DrawEventModels", "DrawPedestrians", "DrawPedestrianShadows", "DrawTargetLightPools",
                    "DrawWaterMapObjects", "DrawSky", "DrawSmashedObjects", "DrawWorldEffects",
                    "DrawHeadlightPools", "DrawBlendedMapObjects", "DrawTrailCones", "DrawSunAndLensFlare",
                    "DrawMissionTexts", "DrawHudTimers", "DrawInterview", "DrawHud", "DrawDirector", "PrintClock",
-                   "PrintGameFps", "DrawDebugTextList", "AssignLampFlareSlots", "End3DFrame"}));
+                   "PrintGameFps", "DrawDebugTextList", "AssignLampFlareSlots", "End3DFrame",
+                   "RestoreCameraAfterFrame"}));
 }
 
 TEST_F(GameLoop, FogOptionOffTurnsTheFrameFogOffAndPutsItBack) {
@@ -563,7 +566,7 @@ TEST_F(GameLoop, FullscreenMapDrawsOnlyThePauseMenu) {
   FullscreenMapShown = 1;
   GamePaused = 1;
   DebugTextOff = 0;
-  EXPECT_EQ(Traced([] { RenderGameFrame(); }), (Calls{"Begin3DFrame", "DrawPauseMenu", "End3DFrame"}));
+  EXPECT_EQ(Traced([] { RenderGameFrame(); }), (Calls{"KeepCameraForFrame", "Begin3DFrame", "DrawPauseMenu", "End3DFrame", "RestoreCameraAfterFrame"}));
 }
 
 TEST_F(GameLoop, FlyByFrameHidesTheHudAndEndsWithTheLetterbox) {
@@ -572,7 +575,9 @@ TEST_F(GameLoop, FlyByFrameHidesTheHudAndEndsWithTheLetterbox) {
   for (const char* call : {"UpdateCamera", "DrawHud", "DrawMissionTexts", "PrintClock", "PrintGameFps", "End3DFrame"})
     EXPECT_FALSE(Has(calls, call)) << call;
   EXPECT_TRUE(Has(calls, "BuildViewPlanes"));
-  EXPECT_EQ(calls.back(), "DrawLetterbox");
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[calls.size() - 2], "DrawLetterbox");
+  EXPECT_EQ(calls.back(), "RestoreCameraAfterFrame");
   // The warm-up shows the mission texts over the fly-by.
   WarmUpPass = 1;
   calls = Traced([] { RenderGameFrame(); });
