@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -292,6 +293,22 @@ TEST(PackedModelWriter, TheHeaderNamesEverySection) {
   // The flat triangle after it: three vertex words, the colour at 8.
   EXPECT_EQ(std::vector<uint8_t>(b.begin() + 220, b.begin() + 232),
             (std::vector<uint8_t>{0, 0, 0, 0, 1, 0, 4, 0, 255, 1, 2, 0}));
+}
+
+// A collision record's fields at their offsets, little-endian, the spare words zero.
+TEST(PackedModelFixtures, ACollisionBoxIsItsFieldsAtTheirOffsets) {
+  datakit::CollisionBox box;
+  box.type = 1;
+  box.x = -2;
+  box.y = -1500;
+  box.z = 300;
+  box.angle = 1024;
+  box.width = 3000;
+  box.height = 4500;
+  box.length = 258;
+  EXPECT_EQ(datakit::CollisionBoxBytes(box),
+            (std::array<uint8_t, 20>{1, 0, 0xFE, 0xFF, 0x24, 0xFA, 0x2C, 0x01, 0, 0, 0x00, 0x04, 0, 0, 0xB8, 0x0B,
+                                     0x94, 0x11, 0x02, 0x01}));
 }
 
 // The clipping tests' fixtures: what each promises, from its description.

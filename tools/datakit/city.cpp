@@ -159,6 +159,13 @@ PackedModel BuildingModel(float height, std::array<uint8_t, 3> rgb) {
     p.rgb[0] = rgb;
   }
   m.kindFlags = 0x0100;
+  // One oriented box the size of the block: the camera keeps out of it.
+  CollisionBox box;
+  box.y = static_cast<int16_t>(-height / 2);
+  box.width = box.length = 3000;
+  box.height = static_cast<int16_t>(height);
+  m.hasCollision = true;
+  m.collision = {CollisionBoxBytes(box)};
   m.radius = std::sqrt(2 * 1500.0f * 1500.0f + height * height);
   m.flatRadius = std::sqrt(2.0f) * 1500.0f;
   return m;

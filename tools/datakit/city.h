@@ -56,7 +56,8 @@ KitRoadMap DemoCityRoads();
 LevelDescription DemoCityLevel();
 
 // A building: a box of 3000 x 3000 units and `height`, standing on y = 0 (y
-// down), lit flat quads of one colour, kind flag 0x0100.
+// down), lit flat quads of one colour, kind flag 0x0100, and one oriented
+// collision box of its own size.
 PackedModel BuildingModel(float height, std::array<uint8_t, 3> rgb);
 // A ground tile of 1500 x 1500 units at y = 0: one lit textured quad on the
 // city page over the 64 x 64 area at (s, t), its coordinates one texel in

@@ -145,6 +145,23 @@ std::vector<uint8_t> PackedModelBytes(const PackedModel& m) {
   return bytes;
 }
 
+std::array<uint8_t, 20> CollisionBoxBytes(const CollisionBox& box) {
+  std::array<uint8_t, 20> bytes{};
+  auto put = [&bytes](size_t at, int16_t value) {
+    bytes[at] = static_cast<uint8_t>(static_cast<uint16_t>(value));
+    bytes[at + 1] = static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
+  };
+  put(0, box.type);
+  put(2, box.x);
+  put(4, box.y);
+  put(6, box.z);
+  put(10, box.angle);
+  put(14, box.width);
+  put(16, box.height);
+  put(18, box.length);
+  return bytes;
+}
+
 // --- fixtures -----------------------------------------------------------------------------
 
 PackedModel OneTypeModel(uint8_t type) {

@@ -77,6 +77,18 @@ std::array<float, 4> PlaneOfPolygon(const PackedModel& model, const PackedPolygo
 // The packed model's bytes.
 std::vector<uint8_t> PackedModelBytes(const PackedModel& model);
 
+// One record of a collision list, 20 bytes, little-endian:
+//   +0 i16 type (0 oriented box, 1 square box)   +2 i16 x, +4 y, +6 z of the centre (model space, y down)
+//   +8 i16 spare   +10 i16 angle (12-bit, oriented boxes)   +12 i16 spare
+//   +14 i16 width (along x)   +16 i16 height   +18 i16 length (along z)
+struct CollisionBox {
+  int16_t type = 0;
+  int16_t x = 0, y = 0, z = 0;
+  int16_t angle = 0;
+  int16_t width = 0, height = 0, length = 0;
+};
+std::array<uint8_t, 20> CollisionBoxBytes(const CollisionBox& box);
+
 // --- fixtures -------------------------------------------------------------------------
 
 // A one-polygon model of `type` on vertices 0..3 of a unit square in the
