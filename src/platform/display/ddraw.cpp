@@ -110,6 +110,7 @@ namespace {
 struct FailSwitch {
   int32_t armed;
   int32_t successes_left;
+  int32_t failures_left;  // 0: fails for good
 };
 
 struct LayerState {
@@ -149,6 +150,7 @@ bool CallFails(DDCall call) {
     --f.successes_left;
     return false;
   }
+  if (f.failures_left > 0 && --f.failures_left == 0) f.armed = 0;
   return true;
 }
 
@@ -1273,13 +1275,13 @@ DDTestAdapter DDStandardAdapter() {
 
 void DDTestSetAdapters(const std::vector<DDTestAdapter>& adapters) { Layer().adapters = adapters; }
 
-void DDTestFailCall(DDCall call, int32_t successes) {
+void DDTestFailCall(DDCall call, int32_t successes, int32_t failures) {
   if (call < 0 || call >= DD_CALL_COUNT) return;
-  Layer().fail[call] = FailSwitch{1, successes};
+  Layer().fail[call] = FailSwitch{1, successes, failures > 0 ? failures : 0};
 }
 
 void DDTestClearFailures() {
-  for (FailSwitch& f : Layer().fail) f = FailSwitch{0, 0};
+  for (FailSwitch& f : Layer().fail) f = FailSwitch{0, 0, 0};
 }
 
 int32_t DDTestCallCount(DDCall call) { return call >= 0 && call < DD_CALL_COUNT ? Layer().calls[call] : 0; }

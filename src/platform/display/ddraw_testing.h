@@ -114,8 +114,10 @@ enum DDCall : int32_t {
   DD_CALL_FLIP,
   DD_CALL_COUNT
 };
-// From now on `call` fails (DDERR_GENERIC) after `successes` more calls succeed.
-void DDTestFailCall(DDCall call, int32_t successes = 0);
+// From now on `call` fails (DDERR_GENERIC) after `successes` more calls
+// succeed: every time, or with `failures` above 0 that many times, and then it
+// succeeds again.
+void DDTestFailCall(DDCall call, int32_t successes = 0, int32_t failures = 0);
 void DDTestClearFailures();
 // How often `call` was made since the last reset of the counters.
 int32_t DDTestCallCount(DDCall call);

@@ -34,6 +34,20 @@ bool ParseNumberValue(const char* value, uint32_t max, uint32_t* out) {
   return true;
 }
 
+bool ParseNumberPairValue(const char* value, NumberRange first_range, NumberRange second_range, uint32_t* first,
+                          uint32_t* second) {
+  if (value == nullptr) return false;
+  const char* comma = std::strchr(value, ',');
+  if (comma == nullptr) return false;
+  const std::string head(value, static_cast<size_t>(comma - value));
+  uint32_t a = 0, b = 0;
+  if (!ParseNumberValue(head.c_str(), first_range.max, &a) || a < first_range.min) return false;
+  if (!ParseNumberValue(comma + 1, second_range.max, &b) || b < second_range.min) return false;
+  if (first != nullptr) *first = a;
+  if (second != nullptr) *second = b;
+  return true;
+}
+
 SwitchState ReadFlagSwitch(const char* name, bool* on) {
   const char* value = std::getenv(name);
   if (value == nullptr) return SWITCH_UNSET;
@@ -53,6 +67,18 @@ SwitchState ReadNumberSwitch(const char* name, uint32_t max, uint32_t* value) {
   if (ParseNumberValue(text, max, value)) return SWITCH_SET;
   char wanted[64];
   std::snprintf(wanted, sizeof wanted, "a whole number from 0 to %u", max);
+  ReportBadSwitch(name, text, wanted);
+  return SWITCH_BAD;
+}
+
+SwitchState ReadNumberPairSwitch(const char* name, NumberRange first_range, NumberRange second_range,
+                                 uint32_t* first, uint32_t* second) {
+  const char* text = std::getenv(name);
+  if (text == nullptr) return SWITCH_UNSET;
+  if (ParseNumberPairValue(text, first_range, second_range, first, second)) return SWITCH_SET;
+  char wanted[96];
+  std::snprintf(wanted, sizeof wanted, "two whole numbers A,B with A from %u to %u and B from %u to %u",
+                first_range.min, first_range.max, second_range.min, second_range.max);
   ReportBadSwitch(name, text, wanted);
   return SWITCH_BAD;
 }

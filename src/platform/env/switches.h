@@ -23,6 +23,15 @@ bool SwitchOn(const char* name);
 // spaces, no other base, no exponent. *value is written only when SWITCH_SET.
 SwitchState ReadNumberSwitch(const char* name, uint32_t max, uint32_t* value);
 
+// Two whole numbers written "A,B": each decimal digits alone within its range
+// min..max, one comma between them and nothing else. *first and *second are
+// written only when SWITCH_SET.
+struct NumberRange {
+  uint32_t min, max;
+};
+SwitchState ReadNumberPairSwitch(const char* name, NumberRange first_range, NumberRange second_range,
+                                 uint32_t* first, uint32_t* second);
+
 // A text (a file name, a list of folders): the value when set and not empty,
 // else null (an empty value is reported).
 const char* SwitchText(const char* name);
@@ -34,3 +43,5 @@ std::vector<std::string> SplitFolderList(const char* list);
 // The parsers alone, on a value in hand: true when it is good.
 bool ParseFlagValue(const char* value, bool* on);
 bool ParseNumberValue(const char* value, uint32_t max, uint32_t* out);
+bool ParseNumberPairValue(const char* value, NumberRange first_range, NumberRange second_range, uint32_t* first,
+                          uint32_t* second);
