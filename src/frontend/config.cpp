@@ -11,6 +11,7 @@
 #include "core/files.h"
 #include "engine/screen3d.h"
 #include "frontend/frontend.h"
+#include "frontend/gamemodes.h"
 #include "platform/files/paths.h"
 #include "shell/input.h"
 #include "sound/cdaudio.h"

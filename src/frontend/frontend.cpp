@@ -1,63 +1,65 @@
 #include "frontend/frontend.h"
 
+#include <cstdint>
+
 #include "core/calltrace.h"
 #include "core/debuglog.h"
-#include "engine/screen3d.h"
-#include "hud/pause.h"
+#include "frontend/gamemodes.h"
+#include "platform/env/switches.h"
 #include "shell/entry.h"
-#include "shell/gameloop.h"
 #include "shell/gamestart.h"
-
-int32_t GameInProgress = 0;
-int32_t ReplaySessionActive = 0;
 
 // not built yet
 int32_t FrontEnd2DActive = 0;
 int32_t FilmPlaybackActive = 0;
 int32_t MotelMode = 0;
 
-// Until the replays, the director and training are built, a game that asks to
-// restart runs again and every other exit action leaves.
-// not built yet
-void RunGame(int32_t replay) {
-  ReplaySessionActive = replay ? 1 : 0;
-  if (replay) LastGameExitAction = GAME_EXIT_REPLAY;
-  for (;;) {
-    GameExitAction = GAME_EXIT_LEAVE;
-    GameRunning = 1;
-    GamePaused = 0;
-    GameInProgress = 1;
-    const int32_t ready = TRACE_RESULT(StartGame());
-    // A half-loaded level is never played.
-    if (!ready) GameRunning = 0;
-    while (GameRunning) {
-      if (Screen3DOpen) RunGameFrame();
-      DispatchPendingMessages();
-    }
-    TRACE_CALL(EndGame());
-    GameInProgress = 0;
-    WriteDebugLogF("RunGame: game ended after %d ticks, %d frames", GameTicks, RenderedFrames);
-    if (QuitRequested || !ready || GameExitAction != GAME_EXIT_RESTART) break;
-    LastGameExitAction = 0;
-  }
-  ReplaySessionActive = 0;
+// The free drive the front end plays until its menus are built: no script, the
+// first city's level and car data.
+static constexpr int32_t FREE_DRIVE_MISSION = 0;
+// The highest mission number TAVREN_GAME takes.
+static constexpr uint32_t MAX_SWITCH_MISSION = 9999;
+
+// TAVREN_GAME=TYPE,MISSION: whole-program runs skip the menus and play that
+// game once, then the program quits.
+static bool ReadGameSwitch(int32_t* type, int32_t* mission) {
+  uint32_t t = 0, m = 0;
+  if (ReadNumberPairSwitch("TAVREN_GAME", {GAMETYPE_TRAILBLAZER, GAMETYPE_LAST}, {0, MAX_SWITCH_MISSION}, &t, &m) !=
+      SWITCH_SET)
+    return false;
+  *type = static_cast<int32_t>(t);
+  *mission = static_cast<int32_t>(m);
+  return true;
 }
 
-// Until the menus are built, the front end plays one game after another until
-// the player closes the window.
+// Until the menus are built, the front end plays a free drive after another
+// until the player closes the window.
 // not built yet
 void RunMainMenu() {
+  int32_t type = GAMETYPE_TAKE_A_RIDE, mission = FREE_DRIVE_MISSION;
+  if (ReadGameSwitch(&type, &mission)) {
+    WriteDebugLogF("RunMainMenu: TAVREN_GAME plays game type %d, mission %d", type, mission);
+    GameModeInfo.type = type;
+    MissionNumber = mission;
+    TRACE_CALL(RunGame(0));
+    return;
+  }
   while (!QuitRequested) {
-    RunGame(0);
+    GameModeInfo.type = GAMETYPE_TAKE_A_RIDE;
+    MissionNumber = FREE_DRIVE_MISSION;
+    TRACE_CALL(RunGame(0));
     DispatchPendingMessages();
   }
 }
 
 // not built yet
-void ShowBitmapScreen(const char*, int32_t) {}
+void InitFrontEnd() {}
 
 // not built yet
-void ResetMissionScriptOptions() {}
+void ShutdownFrontEnd() {}
+
+// not built yet
+void ShowBitmapScreen(const char*, int32_t) {}
 
 // not built yet
 void DrawMotelScene() {}

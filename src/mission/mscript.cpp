@@ -22,6 +22,11 @@ int32_t DODGY_SPEED_FACTOR = 4096, DODGY_BRAKE_FACTOR = 4096;
 int32_t USEBADGUYMODEL = 0, COPWIPEOUTDAMAGE = 7000;
 int32_t NEXTSCRIPT = 0, DEMOSCRIPT = 0, TRYITSCRIPT = 0;
 
+int32_t LeadCarModel = 0;
+int32_t COP_RESPAWN = 0;
+int32_t CHASEMODEHITS = 0;
+int32_t USECOPMODEL = 1;
+
 // not built yet
 void (*MissionKeywordsAtLoad)() = nullptr;
 

@@ -4,7 +4,17 @@
 #include <cstdint>
 
 struct RaceState;      // the mission's race record
-struct MissionTimer;   // one of the mission's clocks
+
+// One of the mission's clocks (the mission's own, the race's, a lap's).
+struct MissionTimer {
+  int32_t ticks;       // 50 a second
+  int32_t flags;       // 0x4 shown, 0x8 running, 0x80 counts up
+  int32_t elapsed;     // running ticks
+  int32_t hundredths;  // 0..98, even
+  int32_t seconds;     // 0..59
+  int32_t minutes;     // 0..59
+};
+static_assert(sizeof(MissionTimer) == 24);
 
 struct MissionStateRecord {
   RaceState* raceState;
@@ -69,3 +79,9 @@ void FreeMission();
 void DrawMissionTexts();
 // Sets a mission timer running down from a tick count.
 void SetMissionTimer(MissionTimer* timer, int32_t ticks);
+
+// Option words the mission compiler sets (reset by ResetMissionScriptOptions).
+extern int32_t LeadCarModel;  // the model slot of a chase's lead car (SETLEADCARMODEL)
+extern int32_t COP_RESPAWN;   // ticks before a lost pursuer is replaced
+extern int32_t CHASEMODEHITS; // hits on the leader that end a CHASEHQMODE chase
+extern int32_t USECOPMODEL;   // 1: traffic may use the police model

@@ -19,6 +19,7 @@
 #include "frontend/cheats.h"
 #include "frontend/config.h"
 #include "frontend/frontend.h"
+#include "frontend/gamemodes.h"
 #include "platform/files/paths.h"
 #include "shell/debugconsole.h"
 #include "shell/gameloop.h"

@@ -11,6 +11,7 @@ int32_t DarkNightActive = 0;
 int32_t DawnActive = 0;
 int32_t DuskActive = 0;
 int32_t LightningActive = 0;
+int32_t PlayerLightsOn = 1;
 int32_t NightLevel = 0;
 uint8_t DawnSkyColour[3] = {50, 50, 50};
 uint8_t DuskSkyColour[3] = {255, 255, 255};

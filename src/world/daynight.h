@@ -10,6 +10,7 @@ extern int32_t DarkNightActive;  // black fog at night
 extern int32_t DawnActive;       // the dawn sequence runs
 extern int32_t DuskActive;       // the dusk sequence runs
 extern int32_t LightningActive;
+extern int32_t PlayerLightsOn;   // the player's car shows its headlights and tail lights
 extern int32_t NightLevel;       // 0..255 darkness: 0 by day, 128 at night
 // The sky models' colours at the start of dawn and dusk, and at night (r, g, b).
 extern uint8_t DawnSkyColour[3];

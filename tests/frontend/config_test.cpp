@@ -15,6 +15,7 @@
 #include "engine/screen3d.h"
 #include "frontend/config.h"
 #include "frontend/frontend.h"
+#include "frontend/gamemodes.h"
 #include "platform/files/replace_testing.h"
 #include "shell/input.h"
 #include "sound/cdaudio.h"

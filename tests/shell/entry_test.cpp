@@ -28,6 +28,7 @@
 #include "frontend/cheats.h"
 #include "frontend/config.h"
 #include "frontend/frontend.h"
+#include "frontend/gamemodes.h"
 #include "platform/timers/clock.h"
 #include "platform/timers/clock_testing.h"
 #include "platform/window/window.h"

@@ -26,6 +26,7 @@
 #include "frontend/config.h"
 #include "frontend/credits.h"
 #include "frontend/frontend.h"
+#include "frontend/gamemodes.h"
 #include "hud/pause.h"
 #include "hud/radar.h"
 #include "mission/interview.h"

@@ -32,6 +32,7 @@
 #include "frontend/config.h"
 #include "frontend/credits.h"
 #include "frontend/frontend.h"
+#include "frontend/gamemodes.h"
 #include "hud/pause.h"
 #include "hud/radar.h"
 #include "mission/interview.h"
@@ -344,9 +345,14 @@ TEST_F(GameStart, RainWinsOverSnowAndWetsTheRoad) {
       {0, 1, 0, 1, 0, WET_ROAD_GRIP_LOSS, 1},
       {0, 0, 0, 0, 0, 0, 0},
   };
+  // The weather comes from the mission script, after the option reset.
+  static const Case* current = nullptr;
+  MissionKeywordsAtLoad = [] {
+    RainActive = current->rain;
+    SnowActive = current->snow;
+  };
   for (const Case& c : cases) {
-    RainActive = c.rain;
-    SnowActive = c.snow;
+    current = &c;
     Calls calls = Start();
     EXPECT_EQ(Count(calls, "InitRain"), c.rain_inits);
     EXPECT_EQ(Count(calls, "InitSnow"), c.snow_inits);
@@ -372,7 +378,7 @@ TEST_F(GameStart, ChaseRecordingInTheCarParkIsATrainingRunThatFollowsTheLeader) 
 }
 
 TEST_F(GameStart, ChasePlaybackLoadsTheLeaderAndTimesTheMission) {
-  ChasePlayback = 1;
+  MissionKeywordsAtLoad = [] { ChasePlayback = 1; };
   Calls calls = Start();
   EXPECT_EQ(PedestrianCount, 16);
   EXPECT_EQ(Count(calls, "LoadChaseReplay"), 1);

@@ -12,6 +12,7 @@
 #include "engine/screen3d.h"
 #include "frontend/config.h"
 #include "frontend/frontend.h"
+#include "frontend/gamemodes.h"
 #include "hud/pause.h"
 #include "platform/window/window_testing.h"
 #include "shell/entry.h"
@@ -65,8 +66,12 @@ int g_end_at_tick = 0;
 int32_t g_exit_action = GAME_EXIT_LEAVE;
 int g_games_ended = 0;
 int g_ticks_this_game = 0;
+int32_t g_last_exit_at_start = -1;  // LastGameExitAction as the latest game began
 void TickThatEndsTheGame() {
-  if (GameTicks == 0) g_ticks_this_game = 0;  // a new game
+  if (GameTicks == 0) {  // a new game
+    g_ticks_this_game = 0;
+    g_last_exit_at_start = LastGameExitAction;
+  }
   UpdateGameTick();
   if (++g_ticks_this_game == g_end_at_tick) {
     GameRunning = 0;
@@ -106,7 +111,9 @@ TEST_F(PlayLoop, RunGameReadsTheSettingsRunsTheLoopAndLeaves) {
   CallTraceEnabled = false;
   const Calls& calls = RecordedCalls();
   EXPECT_EQ(Count(calls, "StartGame"), 1);
-  EXPECT_EQ(Count(calls, "LoadConfig"), 1);
+  // Once at game start, once when the sequence ends (and the file is written again).
+  EXPECT_EQ(Count(calls, "LoadConfig"), 2);
+  EXPECT_EQ(Count(calls, "SaveConfig"), 1);
   EXPECT_EQ(Count(calls, "EndGame"), 1);
   EXPECT_EQ(FrameLockEnabled, 0);
   EXPECT_EQ(FrameLockAuto, 0);
@@ -132,7 +139,7 @@ TEST_F(PlayLoop, ARestartPlaysTheGameAgainAndAnyOtherActionLeaves) {
     EXPECT_EQ(Count(calls, "EndGame"), games) << action;
     EXPECT_EQ(Count(calls, "UpdateGameTick"), 3 * games) << action;
     if (action == GAME_EXIT_RESTART) {
-      EXPECT_EQ(LastGameExitAction, 0);  // a restart is a fresh game
+      EXPECT_EQ(g_last_exit_at_start, 0);  // a restart is a fresh game
     }
   }
 }
