@@ -41,6 +41,7 @@
 #include "shell/gameloop_testing.h"
 #include "shell/gamestart.h"
 #include "shell/input.h"
+#include "shell/ticktrace.h"
 #include "sound/cdaudio.h"
 #include "sound/gamesound.h"
 #include "sound/sound.h"
@@ -95,7 +96,10 @@ static constexpr int32_t MAX_FRAME_LOCK_DIVISOR = 10;
 static void RunOneTick() {
   TRACE_CALL(ResetEffectSpriteLists());
   if (CallTraceEnabled) TraceCall("UpdateGameTick");
+  const int32_t ticks_before = GameTicks;
   GameTickFunction();
+  // A paused tick, or one of a fly-by, plays nothing: it has no trace line.
+  if (GameTicks != ticks_before) WriteTickTrace();
 }
 
 // The first pass of a game runs two tick-and-frame pairs, so that the world is

@@ -49,6 +49,7 @@
 #include "shell/gameloop.h"
 #include "shell/input.h"
 #include "shell/loadingbar.h"
+#include "shell/ticktrace.h"
 #include "sound/cdaudio.h"
 #include "sound/fmv.h"
 #include "sound/gamesound.h"
@@ -152,6 +153,7 @@ void ShutdownSystems() {
   TRACE_CALL(CloseCDAudio());
   TRACE_CALL(FreeLanguageText());
   TRACE_CALL(CoUninitialize());
+  CloseTickTrace();
 }
 
 // --- pieces shared by the game and motel loads ------------------------------------------
