@@ -87,6 +87,42 @@ TEST(Switches, BadValuesAreReportedOnceNamingTheSwitchAndTheValue) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
+// TAVREN_GAME's form: two numbers, each within its own range, one comma.
+TEST(Switches, APairIsTwoNumbersInTheirRangesAroundOneComma) {
+  struct Case {
+    const char* value;
+    bool good;
+    uint32_t first, second;
+  };
+  const Case cases[] = {
+      {"8,0", true, 8, 0},      {"1,9999", true, 1, 9999}, {"11,46", true, 11, 46}, {"0,0", false, 0, 0},
+      {"12,0", false, 0, 0},    {"8,10000", false, 0, 0},  {"8", false, 0, 0},      {"8,", false, 0, 0},
+      {",0", false, 0, 0},      {"8,0,1", false, 0, 0},    {"8 ,0", false, 0, 0},   {"8, 0", false, 0, 0},
+      {"-8,0", false, 0, 0},    {"8;0", false, 0, 0},      {"", false, 0, 0},       {"x,y", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.value + "\"");
+    uint32_t a = 77, b = 77;
+    EXPECT_EQ(ParseNumberPairValue(c.value, {1, 11}, {0, 9999}, &a, &b), c.good);
+    EXPECT_EQ(a, c.good ? c.first : 77u);
+    EXPECT_EQ(b, c.good ? c.second : 77u);
+  }
+  EXPECT_FALSE(ParseNumberPairValue(nullptr, {1, 11}, {0, 9999}, nullptr, nullptr));
+
+  ::setenv("TAVREN_TEST_PAIR", "8,0", 1);
+  ::setenv("TAVREN_TEST_PAIR_BAD", "0,5", 1);
+  ::unsetenv("TAVREN_TEST_PAIR_UNSET");
+  ::testing::internal::CaptureStderr();
+  uint32_t a = 0, b = 0;
+  EXPECT_EQ(ReadNumberPairSwitch("TAVREN_TEST_PAIR", {1, 11}, {0, 9999}, &a, &b), SWITCH_SET);
+  EXPECT_EQ(a, 8u);
+  EXPECT_EQ(b, 0u);
+  EXPECT_EQ(ReadNumberPairSwitch("TAVREN_TEST_PAIR_UNSET", {1, 11}, {0, 9999}, &a, &b), SWITCH_UNSET);
+  EXPECT_EQ(ReadNumberPairSwitch("TAVREN_TEST_PAIR_BAD", {1, 11}, {0, 9999}, &a, &b), SWITCH_BAD);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "TAVREN_TEST_PAIR_BAD: \"0,5\" is not two whole numbers A,B with A from 1 to 11 and B from 0 to 9999\n");
+}
+
 TEST(Switches, AFolderListIsSplitAtItsColons) {
   EXPECT_EQ(SplitFolderList("/a:b/c::/d:"), (std::vector<std::string>{"/a", "b/c", "/d"}));
   EXPECT_EQ(SplitFolderList(""), std::vector<std::string>{});
