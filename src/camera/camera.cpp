@@ -508,57 +508,45 @@ struct CameraKeep {
 
 static CameraKeep g_frame_keep;
 
+// Calls `copy` (the camera's value, its kept copy) for every value the frame keeps.
+template <class Copy>
+static void ForEachKeptValue(CameraKeep& k, Copy copy) {
+  copy(CameraMode, k.mode);
+  copy(CameraTargetCar, k.targetCar);
+  copy(InCarCameraCar, k.inCarCar);
+  copy(ChaseCameraAngle, k.chaseAngle);
+  copy(ChaseCameraYaw, k.chaseYaw);
+  copy(ChaseCameraPitch, k.chasePitch);
+  copy(ChaseCameraDistance, k.chaseDistance);
+  copy(ChaseCameraMaxDistance, k.chaseMaxDistance);
+  copy(ChaseCameraDistanceStep, k.chaseDistanceStep);
+  copy(CameraGoal, k.goal);
+  copy(CameraLookOffset, k.lookOffset);
+  copy(CameraLookTarget, k.lookTarget);
+  copy(TripodPosition, k.tripodPosition);
+  copy(TripodAngles, k.tripodAngles);
+  copy(TripodZoom, k.tripodZoom);
+  copy(FreeCameraOffset, k.freeOffset);
+  copy(ExplosionCameraAngles, k.explosionAngles);
+  copy(CameraRenderPass, k.renderPass);
+  copy(CameraPosition, k.position);
+  copy(CameraAngles, k.angles);
+  copy(FocalLength, k.focalLength);
+  copy(CameraMatrix, k.matrix);
+  copy(CameraMatrixTransposed, k.matrixTransposed);
+}
+
 void KeepCameraForFrame() {
-  CameraKeep& k = g_frame_keep;
-  k.mode = CameraMode;
-  k.targetCar = CameraTargetCar;
-  k.inCarCar = InCarCameraCar;
-  k.chaseAngle = ChaseCameraAngle;
-  k.chaseYaw = ChaseCameraYaw;
-  k.chasePitch = ChaseCameraPitch;
-  k.chaseDistance = ChaseCameraDistance;
-  k.chaseMaxDistance = ChaseCameraMaxDistance;
-  k.chaseDistanceStep = ChaseCameraDistanceStep;
-  std::memcpy(k.goal, CameraGoal, sizeof k.goal);
-  k.lookOffset = CameraLookOffset;
-  k.lookTarget = CameraLookTarget;
-  std::memcpy(k.tripodPosition, TripodPosition, sizeof k.tripodPosition);
-  k.tripodAngles = TripodAngles;
-  k.tripodZoom = TripodZoom;
-  std::memcpy(k.freeOffset, FreeCameraOffset, sizeof k.freeOffset);
-  k.explosionAngles = ExplosionCameraAngles;
-  k.renderPass = CameraRenderPass;
-  k.position = CameraPosition;
-  k.angles = CameraAngles;
-  k.focalLength = FocalLength;
-  k.matrix = CameraMatrix;
-  k.matrixTransposed = CameraMatrixTransposed;
+  ForEachKeptValue(g_frame_keep, [](const auto& value, auto& kept) {
+    static_assert(sizeof value == sizeof kept);
+    std::memcpy(&kept, &value, sizeof kept);
+  });
 }
 
 void RestoreCameraAfterFrame() {
-  const CameraKeep& k = g_frame_keep;
-  CameraMode = k.mode;
-  CameraTargetCar = k.targetCar;
-  InCarCameraCar = k.inCarCar;
-  ChaseCameraAngle = k.chaseAngle;
-  ChaseCameraYaw = k.chaseYaw;
-  ChaseCameraPitch = k.chasePitch;
-  ChaseCameraDistance = k.chaseDistance;
-  ChaseCameraMaxDistance = k.chaseMaxDistance;
-  ChaseCameraDistanceStep = k.chaseDistanceStep;
-  std::memcpy(CameraGoal, k.goal, sizeof k.goal);
-  CameraLookOffset = k.lookOffset;
-  CameraLookTarget = k.lookTarget;
-  std::memcpy(TripodPosition, k.tripodPosition, sizeof k.tripodPosition);
-  TripodAngles = k.tripodAngles;
-  TripodZoom = k.tripodZoom;
-  std::memcpy(FreeCameraOffset, k.freeOffset, sizeof k.freeOffset);
-  ExplosionCameraAngles = k.explosionAngles;
-  CameraRenderPass = k.renderPass;
-  CameraPosition = k.position;
-  CameraAngles = k.angles;
-  FocalLength = k.focalLength;
-  CameraMatrix = k.matrix;
-  CameraMatrixTransposed = k.matrixTransposed;
+  ForEachKeptValue(g_frame_keep, [](auto& value, const auto& kept) {
+    static_assert(sizeof value == sizeof kept);
+    std::memcpy(&value, &kept, sizeof value);
+  });
   BuildViewPlanes();
 }
