@@ -238,3 +238,29 @@ TEST(DriveRun, TheSettingsScreenModeIsTheScreenOfPlay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A TAVREN_GAME the game cannot play is said on standard error, and the
+// program runs as without it.
+TEST(DriveRun, ABadGameSwitchIsReportedAndLeftOut) {
+  const std::string folder = testing_support::MakeSubFolder("bad");
+  testing_support::ProcessResult kit = testing_support::RunProgram(testing_support::DatakitBinary(), {"demo", folder},
+                                                                   testing_support::GameFolder(), {});
+  ASSERT_EQ(kit.exit_status, 0) << kit.err;
+  for (const char* value : {"12,0", "8", "8,0,1", "0,0"}) {
+    SCOPED_TRACE(value);
+    testing_support::ProcessResult game =
+        testing_support::RunProgram(testing_support::GameBinary(), {}, folder,
+                                    {"TAVREN_HEADLESS=1", std::string("TAVREN_GAME=") + value, "TAVREN_CLOSE_AFTER_MS=500"});
+    EXPECT_EQ(game.exit_status, 0) << game.err;
+    EXPECT_NE(game.err.find(std::string("TAVREN_GAME: \"") + value + "\" is not two whole numbers"), std::string::npos)
+        << game.err;
+    const std::vector<uint8_t> log = ReadFileBytes(folder + "/debug.log");
+    const std::string text(log.begin(), log.end());
+    EXPECT_EQ(text.find("RunMainMenu: TAVREN_GAME"), std::string::npos);
+    EXPECT_NE(text.find("RunGame: game ended"), std::string::npos);  // the free drive ran
+  }
+}
+
+}  // namespace
