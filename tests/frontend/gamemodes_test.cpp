@@ -31,6 +31,7 @@
 #include "shell/entry.h"
 #include "shell/gameloop.h"
 #include "shell/gamestart.h"
+#include "support/glide_recorder.h"
 #include "support/testing.h"
 #include "world/daynight.h"
 #include "world/weather.h"
@@ -344,6 +345,21 @@ TEST_F(DisplaySize, WhenNeitherSizeOpensTheGameStops) {
         SetDisplaySize(1280, 1024);
       },
       ::testing::ExitedWithCode(0), "ERROR: FATAL: Can't allocate 3D hardware");
+}
+
+// Every buffer of the flip chain black: the whole screen clipped, then count
+// clears to black (colour 0, alpha 0, the far depth) each shown at once.
+TEST(DisplayBuffers, EachOfTheCountIsClearedBlackAndShown) {
+  glide_recorder::InstallGlideRecorder();
+  Screen3DWidth = 800;
+  Screen3DHeight = 600;
+  ClearDisplayBuffers(4);
+  std::vector<std::string> expected = {glide_recorder::Call("grClipWindow", {0, 0, 800, 600})};
+  for (int i = 0; i < 4; i++) {
+    expected.push_back(glide_recorder::Call("grBufferClear", {0, 0, 0xffff}));
+    expected.push_back(glide_recorder::Call("grBufferSwap", {0}));
+  }
+  EXPECT_EQ(glide_recorder::TakeCalls(), expected);
 }
 
 // --- the option reset -------------------------------------------------------------------------------
