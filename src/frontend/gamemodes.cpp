@@ -61,6 +61,7 @@ static const MissionOption MISSION_OPTIONS[] = {
     {&TrainingActive, nullptr, 0, ResetWhen::EveryGame},
     {&TrainingModeNumber, nullptr, 0, ResetWhen::EveryGame},
     {&ChasePlayback, nullptr, 0, ResetWhen::EveryGame},
+    {&USEBADGUYMODEL, nullptr, 0, ResetWhen::EveryGame},
     {&CHASEHQMODE, nullptr, 0, ResetWhen::EveryGame},
     {&LeaderHitCount, nullptr, 0, ResetWhen::EveryGame},
     {&PlayerDamageTotal, nullptr, 0, ResetWhen::EveryGame},

@@ -373,6 +373,7 @@ TEST(MissionOptions, EveryGameStartsNeutralAndAFreshOneWithoutWeather) {
     DarkNightActive = 1;
     TrainingActive = 1;
     ChasePlayback = 1;
+    USEBADGUYMODEL = 1;
     CHASEHQMODE = 1;
     CHASEMODEHITS = 100;
     DawnActive = 1;
@@ -386,7 +387,7 @@ TEST(MissionOptions, EveryGameStartsNeutralAndAFreshOneWithoutWeather) {
     LastGameExitAction = last;
     ResetMissionScriptOptions();
     for (int32_t v : std::initializer_list<int32_t>{LeadCarModel, CarCollisionsOff, COP_RESPAWN, DarkNightActive, TrainingActive, ChasePlayback,
-                      CHASEHQMODE, CHASEMODEHITS, DawnActive, DuskActive, PlayerLightsOn, LightFlaresEnabled})
+                      USEBADGUYMODEL, CHASEHQMODE, CHASEMODEHITS, DawnActive, DuskActive, PlayerLightsOn, LightFlaresEnabled})
       EXPECT_EQ(v, 0);
     EXPECT_EQ(USECOPMODEL, 1);
     EXPECT_EQ(DebugTextDrawOff, 1);
