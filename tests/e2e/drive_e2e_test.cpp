@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/bytes.h"
+#include "datakit/cars.h"
 #include "datakit/city.h"
 #include "datakit/config.h"
 #include "datakit/roadmap.h"
@@ -214,6 +215,56 @@ TEST(DriveRun, TheCameraKeysChangeNothingButTheView) {
   // The keys did change the view: every camera they reach was used.
   EXPECT_GT(camera_differs, 100);
   for (int mode : {0, 2, 8, 17}) EXPECT_GT(modes_seen[static_cast<size_t>(mode)], 0) << "camera " << mode;
+}
+
+// The shots the route takes, as the game logged them.
+struct Shot {
+  std::string name;
+  int width = 0, height = 0;
+};
+std::vector<Shot> LoggedShots(const std::string& log) {
+  std::vector<Shot> shots;
+  for (size_t at = log.find("SaveScreenshot: "); at != std::string::npos; at = log.find("SaveScreenshot: ", at + 1)) {
+    char name[32] = {};
+    Shot s;
+    if (std::sscanf(log.c_str() + at, "SaveScreenshot: %31[^,], %d x %d", name, &s.width, &s.height) == 3) {
+      s.name = name;
+      shots.push_back(s);
+    }
+  }
+  return shots;
+}
+
+// Under the chase camera the player's car is in every picture, in the lower
+// half of its middle third: the camera stands above and behind the car and
+// looks at it, so the car lies at the centre of the view and below it. The
+// kit paints it a colour that nothing else in the city has.
+TEST(DriveRun, EveryScreenshotShowsThePlayersCarBelowTheMiddle) {
+  const DemoRun run = DriveDemo("colour", Route());
+  const std::vector<Shot> shots = LoggedShots(run.log);
+  ASSERT_EQ(shots.size(), 3u);
+  for (const Shot& shot : shots) {
+    SCOPED_TRACE(shot.name);
+    const std::vector<uint8_t> f = ReadFileBytes(run.folder + "/" + shot.name);
+    const uint32_t w = static_cast<uint32_t>(shot.width), h = static_cast<uint32_t>(shot.height);
+    const uint32_t row = (w * 3 + 3) & ~3u;
+    ASSERT_EQ(f.size(), 54 + row * h);
+    // The file's rows run bottom up, blue, green, red.
+    const auto paint = [&](uint32_t x, uint32_t y) {
+      const uint8_t* p = f.data() + 54 + (h - 1 - y) * row + x * 3;
+      return datakit::IsPlayerPaintPixel(p[2], p[1], p[0]);
+    };
+    int inside = 0, elsewhere = 0;
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x) {
+        if (!paint(x, y)) continue;
+        if (x >= w / 3 && x < 2 * w / 3 && y >= h / 2) inside++;
+        else elsewhere++;
+      }
+    // At least a hundredth of the region, and the car's paint nowhere but on the car.
+    EXPECT_GT(inside, static_cast<int>((w / 3) * (h / 2) / 100));
+    EXPECT_LT(elsewhere, 4 * inside) << "paint far from the car";
+  }
 }
 
 // The settings' screen mode is the 3D screen of play: every screenshot of a
