@@ -7,6 +7,7 @@
 
 #include "camera/director.h"
 #include "camera/replays.h"
+#include "car/cardraw.h"
 #include "car/cars.h"
 #include "car/physics.h"
 #include "core/calltrace.h"
@@ -65,6 +66,8 @@ static const MissionOption MISSION_OPTIONS[] = {
     {&CHASEHQMODE, nullptr, 0, ResetWhen::EveryGame},
     {&LeaderHitCount, nullptr, 0, ResetWhen::EveryGame},
     {&PlayerDamageTotal, nullptr, 0, ResetWhen::EveryGame},
+    // The last game's car may have sunk: left set, the next game would end 180 ticks in.
+    {&CarSinking, nullptr, 0, ResetWhen::EveryGame},
     {&CHASEMODEHITS, nullptr, 0, ResetWhen::EveryGame},
     {&MissionEndDelay, nullptr, 0, ResetWhen::EveryGame},
     {&DawnActive, nullptr, 0, ResetWhen::EveryGame},

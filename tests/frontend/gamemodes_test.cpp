@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "camera/replays.h"
+#include "car/cardraw.h"
 #include "car/physics.h"
 #include "core/calltrace.h"
 #include "datakit/config.h"
@@ -379,6 +380,7 @@ TEST(MissionOptions, EveryGameStartsNeutralAndAFreshOneWithoutWeather) {
     DawnActive = 1;
     DuskActive = 1;
     PlayerLightsOn = 1;
+    CarSinking = 1;
     LightFlaresEnabled = 1;
     USECOPMODEL = 0;
     DebugTextDrawOff = 0;
@@ -387,7 +389,8 @@ TEST(MissionOptions, EveryGameStartsNeutralAndAFreshOneWithoutWeather) {
     LastGameExitAction = last;
     ResetMissionScriptOptions();
     for (int32_t v : std::initializer_list<int32_t>{LeadCarModel, CarCollisionsOff, COP_RESPAWN, DarkNightActive, TrainingActive, ChasePlayback,
-                      USEBADGUYMODEL, CHASEHQMODE, CHASEMODEHITS, DawnActive, DuskActive, PlayerLightsOn, LightFlaresEnabled})
+                      USEBADGUYMODEL, CHASEHQMODE, CHASEMODEHITS, DawnActive, DuskActive, PlayerLightsOn, CarSinking,
+                      LightFlaresEnabled})
       EXPECT_EQ(v, 0);
     EXPECT_EQ(USECOPMODEL, 1);
     EXPECT_EQ(DebugTextDrawOff, 1);
