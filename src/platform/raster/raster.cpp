@@ -1,7 +1,8 @@
 // The rasterizer's set-up and its frame: the device's states turned into a
 // shader and its constants, textures into the samplers' form, each draw's
 // vertices copied into the frame; at a flush, vertices checked, far-out
-// triangles clipped, each primitive binned to the tiles it reaches, and the
+// triangles clipped, each primitive binned to the tiles it reaches (with
+// workers; the game thread alone draws the frame in one piece), and the
 // tiles drawn (triangles into exact fixed-point edges and attribute planes,
 // lines stepped pixel by pixel), each tile's primitives in submission order.
 //
@@ -44,9 +45,9 @@ void (*LogSink)(const char*) = nullptr;
 
 // Tiles: smaller tiles share the work out more evenly, larger ones set up each
 // triangle fewer times. Measured on the benchmark's frame (640 x 480 to
-// 1600 x 1200): 128 is the fastest with workers; 512 alone on the game thread.
+// 1600 x 1200): 128 is the fastest with workers. The game thread alone draws
+// the frame in one piece, unbinned.
 constexpr int32_t kDefaultTileSize = 128;
-constexpr int32_t kGameThreadTileSize = 512;
 constexpr int32_t kMaxThreads = 16;
 // Primitives binned as one piece of work; a frame's pieces are binned in parallel.
 constexpr uint32_t kChunkPrimitives = 512;
@@ -884,8 +885,9 @@ void Work(void* context, int32_t participant) {
   if (participant != 0) _mm_setcsr(saved);
 }
 
-// The whole frame on the calling thread without binning: what a failed
-// binning falls back to. Allocates nothing, so it cannot fail.
+// The whole frame on the calling thread without binning: how the game thread
+// draws alone, and what a failed binning falls back to. Allocates nothing, so
+// it cannot fail.
 uint32_t DrawDirect(RasterFrame& f) {
   uint32_t written = 0;
   Batch batch;
@@ -1059,14 +1061,39 @@ void RasterClear(DDDevice* device, const RECT* rects, uint32_t count, int32_t co
   if (zbuffer != nullptr) Mark(f, zbuffer);
 }
 
+namespace {
+
+// Empties the drawn frame's queue; its surfaces have nothing queued any more.
+void EndFrame(RasterFrame& f) {
+  f.draws.clear();
+  f.commands.clear();
+  f.vertices.clear();
+  f.clears.clear();
+  f.clear_rects.clear();
+  for (DDSurface* s : f.marked)
+    if (s->raster_device == f.device) s->raster_device = nullptr;
+  f.marked.clear();
+}
+
+}  // namespace
+
 void RasterFlush(DDDevice* device) {
   if (device == nullptr || device->raster == nullptr) return;
   RasterFrame& f = *device->raster;
   if (f.commands.empty()) return;
   const uint32_t saved = _mm_getcsr();
   _mm_setcsr(kRasterCsr);
+  if (f.threads <= 1 && TileSizeWanted == 0) {
+    // The game thread alone: the frame in one piece, in submission order,
+    // without the tile lists' copies and sorting (tests ask for tiles here too).
+    const uint32_t written = DrawDirect(f);
+    _mm_setcsr(saved);
+    PixelsWritten.fetch_add(written, std::memory_order_relaxed);
+    EndFrame(f);
+    return;
+  }
   const DDSurface& target = *device->target;
-  f.tile_size = TileSizeWanted > 0 ? TileSizeWanted : f.threads > 1 ? kDefaultTileSize : kGameThreadTileSize;
+  f.tile_size = TileSizeWanted > 0 ? TileSizeWanted : kDefaultTileSize;
   // At most 256 tiles a side, as the reach packs them in 8 bits.
   while ((target.width + f.tile_size - 1) / f.tile_size > 256 || (target.height + f.tile_size - 1) / f.tile_size > 256)
     f.tile_size *= 2;
@@ -1121,14 +1148,7 @@ void RasterFlush(DDDevice* device) {
   }
   _mm_setcsr(saved);
   PixelsWritten.fetch_add(written, std::memory_order_relaxed);
-  f.draws.clear();
-  f.commands.clear();
-  f.vertices.clear();
-  f.clears.clear();
-  f.clear_rects.clear();
-  for (DDSurface* s : f.marked)
-    if (s->raster_device == device) s->raster_device = nullptr;
-  f.marked.clear();
+  EndFrame(f);
 }
 
 void RasterFinishSurface(DDSurface* surface) {
