@@ -703,7 +703,18 @@ struct Shade {
     const __m128i dc2 = _mm_add_epi32(dc1, dc1), dc3 = _mm_add_epi32(dc2, dc1), dc4 = _mm_add_epi32(dc2, dc2);
     const __m128i top = _mm_set1_epi16(255), zero = _mm_setzero_si128();
     const int32_t stride = f.texture.width + 1;
-    for (int32_t g = 0; g < groups; ++g, c = _mm_add_epi32(c, dc4), cp += 4 * BPP, zp += kDepth ? 16 : 0) {
+#if defined(RASTER_AVX2)
+    // The four pixels' colours stepped in two registers, pixels [0 | 2] and
+    // [1 | 3], so that one pack leaves them as [0 1 | 2 3]: the same sums,
+    // wrapping alike, as the four below.
+    __m256i c02 = Join(c, _mm_add_epi32(c, dc2)), c13 = Join(_mm_add_epi32(c, dc1), _mm_add_epi32(c, dc3));
+    const __m256i dc4x2 = _mm256_broadcastsi128_si256(dc4);
+#endif
+    for (int32_t g = 0; g < groups; ++g, c = _mm_add_epi32(c, dc4), cp += 4 * BPP, zp += kDepth ? 16 : 0
+#if defined(RASTER_AVX2)
+         , c02 = _mm256_add_epi32(c02, dc4x2), c13 = _mm256_add_epi32(c13, dc4x2)
+#endif
+    ) {
       const Prepared& p = in[g];
       __m128i mask = p.mask;
       if (_mm_movemask_ps(_mm_castsi128_ps(mask)) == 0) continue;
@@ -712,11 +723,17 @@ struct Shade {
       if (TP == TEXTURE_POINT) FetchPoint(f.texture.texels, p.offset, &t01, &t23);
       if (TP == TEXTURE_LINEAR) FetchLinear(f.texture.texels, stride, p.offset, p.wx, p.wy, &t01, &t23);
 
+#if defined(RASTER_AVX2)
+      const __m256i d = Min255(_mm256_max_epi16(
+          _mm256_packs_epi32(_mm256_srai_epi32(c02, 16), _mm256_srai_epi32(c13, 16)), _mm256_setzero_si256()));
+      __m128i d01 = _mm256_castsi256_si128(d), d23 = _mm256_extracti128_si256(d, 1);
+#else
       __m128i d01 = _mm_packs_epi32(_mm_srai_epi32(c, 16), _mm_srai_epi32(_mm_add_epi32(c, dc1), 16));
       __m128i d23 =
           _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(c, dc2), 16), _mm_srai_epi32(_mm_add_epi32(c, dc3), 16));
       d01 = _mm_min_epi16(_mm_max_epi16(d01, zero), top);
       d23 = _mm_min_epi16(_mm_max_epi16(d23, zero), top);
+#endif
 
       __m128i p01, p23;
       Combine(f, t01, t23, d01, d23, &p01, &p23);
