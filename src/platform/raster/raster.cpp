@@ -84,20 +84,6 @@ struct Draw {
   std::shared_ptr<const std::vector<uint32_t>> texels;
 };
 
-// An already scaled 16.16 value, rounded, clamped far inside the 32-bit range.
-int32_t ToFixed(double v) {
-  if (!(v > -1073741824.0)) return -1073741824;
-  if (v > 1073741824.0) return 1073741824;
-  const double s = v + 0.5;
-  const int32_t t = static_cast<int32_t>(s);
-  return t - (static_cast<double>(t) > s);
-}
-
-float ClampToFloat(double v) {
-  if (!(v > -1e37)) return v != v ? 0.0f : -1e37f;
-  return v > 1e37 ? 1e37f : static_cast<float>(v);
-}
-
 // --- textures --------------------------------------------------------------------------
 
 uint32_t Widen5(uint32_t v) { return (v << 3) | (v >> 2); }
@@ -480,10 +466,6 @@ void SetUpTriangle(const Primitive& p, const Target& tg, Setup* t) {
     _mm_store_pd(t->dx + k, gx);
     _mm_store_pd(t->dy + k, gy);
     _mm_store_pd(t->at + k, at);
-  }
-  for (int k = 0; k < 4; ++k) {
-    t->step[k] = ClampToFloat(t->dx[k]);
-    t->dcolour[k] = ToFixed(t->dx[PLANE_BLUE + k]);
   }
 }
 

@@ -120,9 +120,35 @@ struct Setup {
   alignas(16) double at[PLANE_COUNT];
   alignas(16) double dx[PLANE_COUNT];
   alignas(16) double dy[PLANE_COUNT];
-  // The steps along a row as the spans use them.
+};
+
+// An already scaled 16.16 value, rounded, clamped far inside the 32-bit range.
+inline int32_t ToFixed(double v) {
+  if (!(v > -1073741824.0)) return -1073741824;
+  if (v > 1073741824.0) return 1073741824;
+  const double s = v + 0.5;
+  const int32_t t = static_cast<int32_t>(s);
+  return t - (static_cast<double>(t) > s);
+}
+
+inline float ClampToFloat(double v) {
+  if (!(v > -1e37)) return v != v ? 0.0f : -1e37f;
+  return v > 1e37 ? 1e37f : static_cast<float>(v);
+}
+
+// A triangle's steps along a row as the spans use them: z, 1/w, u/w and v/w
+// as floats, the colours in 16.16. Worked out where a span needs them, as
+// the small triangles' lane lists never do.
+struct RowSteps {
   alignas(16) float step[4];
   alignas(16) int32_t dcolour[4];
+
+  explicit RowSteps(const Setup& t) {
+    for (int k = 0; k < 4; ++k) {
+      step[k] = ClampToFloat(t.dx[k]);
+      dcolour[k] = ToFixed(t.dx[PLANE_BLUE + k]);
+    }
+  }
 };
 
 // The part of the target one call draws: a tile of the scissor, or all of it.

@@ -993,8 +993,9 @@ struct Shade {
       const __m128d bg_dy = _mm_load_pd(t.dy + 4), ra_dy = _mm_load_pd(t.dy + 6);
       const __m128d zw_dx = _mm_load_pd(t.dx), uv_dx = _mm_load_pd(t.dx + 2);
       const __m128d bg_dx = _mm_load_pd(t.dx + 4), ra_dx = _mm_load_pd(t.dx + 6);
-      const __m128 step = _mm_load_ps(t.step);
-      const __m128i dc = _mm_load_si128(reinterpret_cast<const __m128i*>(t.dcolour));
+      const RowSteps steps(t);
+      const __m128 step = _mm_load_ps(steps.step);
+      const __m128i dc = _mm_load_si128(reinterpret_cast<const __m128i*>(steps.dcolour));
       for (int32_t y = first; y < last; ++y) {
         int64_t l, r;
         rows.Columns(y, &l, &r);
