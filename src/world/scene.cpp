@@ -224,11 +224,14 @@ static void DrawShadowPass() {
   AlphaTestState = ALPHA_STATE_SHADOW;
   const int32_t kept = SetDepthMask(0);
   for (int32_t i = 0; i < ShadowObjectCount; ++i) {
-    // A little above the ground it darkens, so the two never fight.
+    // A little above the ground it darkens, so the two never fight. The height
+    // is put back as it was, not lifted back down: y - 4 + 4 need not round to
+    // y, and the tick reads these heights.
     MapObject* object = ShadowObjectList[i];
-    object->y -= SHADOW_LIFT;
+    const float y = object->y;
+    object->y = y - SHADOW_LIFT;
     DrawDeferredMapObject(object);
-    object->y += SHADOW_LIFT;
+    object->y = y;
   }
   SetDepthMask(kept);
 }

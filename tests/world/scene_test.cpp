@@ -230,6 +230,10 @@ TEST_F(Scene, ThePassesRunInOrderAndTheShadowPassNotAtNightNorInFog) {
     NightActive = c.night;
     FogEnabled = static_cast<uint8_t>(c.fog);
     ShadowsEnabled = c.shadows;
+    // A height that y - 4 + 4 does not give back.
+    float& shadowY = MapObjects[MapObjectCount + 3 * REGION_MAX_OBJECTS + 2].y;
+    shadowY = 0.1f;
+    ASSERT_NE(shadowY - 4.0f + 4.0f, 0.1f);
     DrawMap(0);
     FrameCount3D++;
     gr::ClearCalls();
@@ -252,7 +256,7 @@ TEST_F(Scene, ThePassesRunInOrderAndTheShadowPassNotAtNightNorInFog) {
     }
     EXPECT_EQ(calls.back(), restore);
     EXPECT_EQ(AlphaTestState, ALPHA_STATE_DEFAULT);
-    EXPECT_EQ(MapObjects[MapObjectCount + 3 * REGION_MAX_OBJECTS + 2].y, 0.0f);  // lifted and put back
+    EXPECT_EQ(shadowY, 0.1f);  // lifted and put back
   }
 }
 
