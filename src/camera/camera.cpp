@@ -20,6 +20,7 @@
 #include "mission/cutscene.h"
 #include "mission/mscript.h"
 #include "mission/setpieces.h"
+#include "shell/gamestart.h"
 #include "shell/input.h"
 #include "world/map.h"
 #include "world/models.h"
@@ -453,7 +454,7 @@ void UpdateCamera(int32_t renderPass) {
   if (CutSceneActive) CameraMode = CAMERA_CUT_SCENE;
   if (IsAdvancingCall()) CameraLookOffset = CameraLookTarget;
   // The training course's first mode follows the ghost car.
-  if (TrainingActive && TrainingModeNumber == 0) {
+  if (TrainingRun && TrainingModeNumber == 0) {
     UsePlayLens();
     UpdateChaseCamera(CHASE_LEADER_SLOT);
     return;

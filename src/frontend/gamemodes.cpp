@@ -59,7 +59,7 @@ static const MissionOption MISSION_OPTIONS[] = {
     {&CarCollisionsOff, nullptr, 0, ResetWhen::EveryGame},
     {&COP_RESPAWN, nullptr, 0, ResetWhen::EveryGame},
     {&DarkNightActive, nullptr, 0, ResetWhen::EveryGame},
-    {&TrainingActive, nullptr, 0, ResetWhen::EveryGame},
+    {&TrainingRun, nullptr, 0, ResetWhen::EveryGame},
     {&TrainingModeNumber, nullptr, 0, ResetWhen::EveryGame},
     {&ChasePlayback, nullptr, 0, ResetWhen::EveryGame},
     {&USEBADGUYMODEL, nullptr, 0, ResetWhen::EveryGame},
@@ -222,7 +222,7 @@ void RunGame(int32_t replay) {
   }
 
   InterviewFlag = 0;
-  TrainingActive = 0;
+  TrainingRun = 0;
   NightActive = 0;
   RainActive = 0;
   SnowActive = 0;

@@ -10,7 +10,6 @@ int32_t PlayerControlsHeld = 0;
 int32_t ReusePlayerPosition = 0;
 int32_t ScriptPlayerCarDamage = 0;
 int32_t TrainingModeNumber = 0;
-int32_t TrainingActive = 0;
 int32_t MissionPassFilm = -1;
 int32_t MissionPassMessage = -1;
 PlayerStartRecord MStart = {}, MNext = {};

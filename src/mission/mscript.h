@@ -44,7 +44,6 @@ extern int32_t PlayerControlsHeld;    // the player's controls are taken away
 extern int32_t ReusePlayerPosition;
 extern int32_t ScriptPlayerCarDamage;
 extern int32_t TrainingModeNumber;    // the script's TRAININGMODE (0 the ghost's chase camera, 2 the ghost lap)
-extern int32_t TrainingActive;        // the script's TRAINING: a training course runs
 extern int32_t MissionPassFilm;       // -1 none
 extern int32_t MissionPassMessage;    // -1 none
 extern PlayerStartRecord MStart, MNext;

@@ -24,6 +24,7 @@
 #include "mission/cutscene.h"
 #include "mission/mscript.h"
 #include "mission/setpieces.h"
+#include "shell/gamestart.h"
 #include "shell/input.h"
 #include "support/maths_testing.h"
 #include "world/map.h"
@@ -53,7 +54,7 @@ class CameraTest : public ::testing::Test {
     DirectorMode = DIRECTOR_MODE_GAME;
     CheatOverheadCamera = 0;
     CutSceneActive = 0;
-    TrainingActive = 0;
+    TrainingRun = 0;
     TrainingModeNumber = 0;
     BombBoxExploded = 0;
     ExplosionAge = 100;

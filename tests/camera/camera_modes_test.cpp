@@ -360,7 +360,7 @@ TEST_F(CameraTest, CutScenesTrainingAndUnknownModesTakeTheCamera) {
   CutSceneActive = 0;
 
   // The training course's first mode chases the ghost car.
-  TrainingActive = 1;
+  TrainingRun = 1;
   TrainingModeNumber = 0;
   CameraMode = CAMERA_IN_CAR;
   ChaseCameraYaw = 3072;
@@ -370,7 +370,7 @@ TEST_F(CameraTest, CutScenesTrainingAndUnknownModesTakeTheCamera) {
   TrainingModeNumber = 2;
   UpdateCamera(0);
   EXPECT_NEAR(CameraPosition.x, InCarEyeOffsets[0].x, 0.01f);  // its own mode again
-  TrainingActive = 0;
+  TrainingRun = 0;
 
   // A mode without a handler leaves the camera where it is.
   CameraMode = 3;

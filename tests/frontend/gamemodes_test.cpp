@@ -227,7 +227,7 @@ TEST_F(PlaySequence, TheSequenceGivesBackTheCheatsAndTheSettingsAndClearsTheWeat
   CheatNoDamage = 1;
   SecretCarChoice = 3;
   InterviewFlag = 1;
-  TrainingActive = 1;
+  TrainingRun = 1;
   NightActive = 1;
   SnowActive = 1;
   testing_support::MakeSubFolder("Scripts");
@@ -248,7 +248,7 @@ TEST_F(PlaySequence, TheSequenceGivesBackTheCheatsAndTheSettingsAndClearsTheWeat
   EXPECT_EQ(CheatNoDamage, 1);
   EXPECT_EQ(SecretCarChoice, 3);
   EXPECT_EQ(InterviewFlag, 0);
-  EXPECT_EQ(TrainingActive, 0);
+  EXPECT_EQ(TrainingRun, 0);
   EXPECT_EQ(NightActive, 0);
   EXPECT_EQ(RainActive, 0);
   EXPECT_EQ(SnowActive, 0);
@@ -372,7 +372,7 @@ TEST(MissionOptions, EveryGameStartsNeutralAndAFreshOneWithoutWeather) {
     CarCollisionsOff = 1;
     COP_RESPAWN = 200;
     DarkNightActive = 1;
-    TrainingActive = 1;
+    TrainingRun = 1;
     ChasePlayback = 1;
     USEBADGUYMODEL = 1;
     CHASEHQMODE = 1;
@@ -388,7 +388,7 @@ TEST(MissionOptions, EveryGameStartsNeutralAndAFreshOneWithoutWeather) {
     FogEnabled = 1;
     LastGameExitAction = last;
     ResetMissionScriptOptions();
-    for (int32_t v : std::initializer_list<int32_t>{LeadCarModel, CarCollisionsOff, COP_RESPAWN, DarkNightActive, TrainingActive, ChasePlayback,
+    for (int32_t v : std::initializer_list<int32_t>{LeadCarModel, CarCollisionsOff, COP_RESPAWN, DarkNightActive, TrainingRun, ChasePlayback,
                       USEBADGUYMODEL, CHASEHQMODE, CHASEMODEHITS, DawnActive, DuskActive, PlayerLightsOn, CarSinking,
                       LightFlaresEnabled})
       EXPECT_EQ(v, 0);
