@@ -218,6 +218,9 @@ struct Four {
   static I ShiftLeft(I a, int32_t n) { return _mm_sll_epi32(a, _mm_cvtsi32_si128(n)); }
   static I Floor(F x) { return FloorToInt(x); }
   static I Zero() { return _mm_setzero_si128(); }
+  static I Xor(I a, I b) { return _mm_xor_si128(a, b); }
+  static I Ramp(int32_t a) { return _mm_setr_epi32(0, a, 2 * a, 3 * a); }  // lane i: i * a
+  static int32_t SignBits(I a) { return _mm_movemask_ps(_mm_castsi128_ps(a)); }
 };
 #if defined(RASTER_AVX2)
 struct Eight {
@@ -240,6 +243,11 @@ struct Eight {
     return _mm256_add_epi32(t, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(t), x, _CMP_GT_OS)));
   }
   static I Zero() { return _mm256_setzero_si256(); }
+  static I Xor(I a, I b) { return _mm256_xor_si256(a, b); }
+  static I Ramp(int32_t a) {
+    return _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(a));
+  }
+  static int32_t SignBits(I a) { return _mm256_movemask_ps(_mm256_castsi256_ps(a)); }
 };
 #endif
 
@@ -776,6 +784,82 @@ struct Shade {
     return st.lane_lists && w <= kTinyWidth && w * h <= kTinyArea;
   }
 
+  // The covered columns of a small triangle's rows from edge functions,
+  // without the row walk's divisions: for the edge from P down to Q, a pixel
+  // (X, Y) lies at or right of it when (256 X - xP) dy - (256 Y - yP) dx >= 0,
+  // the very test the walk's rounded-up crossing makes, so each row gets the
+  // same columns. A right edge's value is complemented (~e = -e - 1), so that
+  // a pixel is in where both of its row's edges read >= 0. Rows above the
+  // middle corner take the upper short edge, the rest the lower one, as in
+  // the walk. The values fit 32 bits while the triangle spans at most 64
+  // pixels each way; a larger one (cut down by the scissor) is left to the
+  // walk. Calls add(y, x, m) for each row's m >= 1 pixels from column x;
+  // false when the walk must do it.
+#if defined(RASTER_AVX2)
+  using CoverLanes = Eight;
+#else
+  using CoverLanes = Four;
+#endif
+  static constexpr int32_t kCoverLanes = sizeof(CoverLanes::I) / 4;
+  static constexpr int32_t kCoverRegisters = (kTinyWidth + kCoverLanes - 1) / kCoverLanes;
+
+  template <typename Add>
+  [[gnu::always_inline]] static inline bool TinyCover(const Setup& t, const Clip& clip, int32_t first, int32_t last,
+                                                      Add& add) {
+    using W = CoverLanes;
+    constexpr int64_t kReach = 64 * 256;
+    const int64_t x_min = t.xa < t.xb ? (t.xa < t.xc ? t.xa : t.xc) : (t.xb < t.xc ? t.xb : t.xc);
+    const int64_t x_max = t.xa > t.xb ? (t.xa > t.xc ? t.xa : t.xc) : (t.xb > t.xc ? t.xb : t.xc);
+    if (x_max - x_min > kReach || static_cast<int64_t>(t.yc) - t.ya > kReach) return false;
+    const int32_t x0 = t.x_begin > clip.x0 ? t.x_begin : clip.x0, x1 = t.x_end < clip.x1 ? t.x_end : clip.x1;
+    if (x0 >= x1) return true;
+    const uint32_t columns = (1u << (x1 - x0)) - 1;  // at most kTinyWidth of them
+    // Edge P->Q at column x0 of row y, and its steps; complemented when it bounds the right.
+    struct EdgeValues {
+      typename W::I e[kCoverRegisters];
+      typename W::I down;
+    };
+    auto edge = [&](int64_t xp, int64_t yp, int64_t xq, int64_t yq, int32_t y, bool right) {
+      const int64_t dx = xq - xp, dy = yq - yp;
+      const int64_t at64 = (static_cast<int64_t>(x0) * 256 - xp) * dy - (static_cast<int64_t>(y) * 256 - yp) * dx;
+      const int32_t at = static_cast<int32_t>(at64);
+      const int32_t across = static_cast<int32_t>(256 * dy), down = static_cast<int32_t>(-256 * dx);
+      EdgeValues v;
+      const typename W::I flip = W::Splat(right ? -1 : 0);
+      const typename W::I ramp = W::Add(W::Splat(at), W::Ramp(across));
+      for (int r = 0; r < kCoverRegisters; ++r)
+        v.e[r] = W::Xor(W::Add(ramp, W::Splat(across * kCoverLanes * r)), flip);
+      v.down = right ? W::Sub(W::Zero(), W::Splat(down)) : W::Splat(down);
+      return v;
+    };
+    const bool long_left = t.long_edge_left != 0;
+    EdgeValues along = edge(t.xa, t.ya, t.xc, t.yc, first, !long_left);
+    auto rows = [&](EdgeValues& other, int32_t from, int32_t to) {
+      for (int32_t y = from; y < to; ++y) {
+        uint32_t out = 0;
+        for (int r = 0; r < kCoverRegisters; ++r) {
+          out |= static_cast<uint32_t>(W::SignBits(W::Or(along.e[r], other.e[r]))) << (kCoverLanes * r);
+          along.e[r] = W::Add(along.e[r], along.down);
+          other.e[r] = W::Add(other.e[r], other.down);
+        }
+        const uint32_t in = ~out & columns;
+        if (in == 0) continue;
+        const int32_t left = __builtin_ctz(in), right = 32 - __builtin_clz(in);  // the columns are one run
+        add(y, x0 + left, right - left);
+      }
+    };
+    const int32_t mid = t.y_mid < first ? first : t.y_mid > last ? last : t.y_mid;
+    if (first < mid) {
+      EdgeValues upper = edge(t.xa, t.ya, t.xb, t.yb, first, long_left);
+      rows(upper, first, mid);
+    }
+    if (mid < last) {
+      EdgeValues lower = edge(t.xb, t.yb, t.xc, t.yc, mid, long_left);
+      rows(lower, mid, last);
+    }
+    return true;
+  }
+
   // A small triangle's pixels, packed four to a group whatever their rows, so
   // short spans do not leave most lanes empty. Each lane evaluates the planes
   // at its own pixel; only the triangle's own pixels are read and written.
@@ -785,16 +869,9 @@ struct Shade {
     int32_t n = 0;
     const int32_t first = t.y_begin > clip.y0 ? t.y_begin : clip.y0, last = t.y_end < clip.y1 ? t.y_end : clip.y1;
     if (first >= last) return;
-    RowWalk rows(t, first, f.x0, f.x1);
     const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
-    for (int32_t y = first; y < last; ++y) {
-      int64_t l, r;
-      rows.Columns(y, &l, &r);
-      if (l < clip.x0) l = clip.x0;
-      if (r > clip.x1) r = clip.x1;
-      if (l >= r) continue;
-      const int32_t x = static_cast<int32_t>(l), m = static_cast<int32_t>(r - l);
-      if (n + m > kTinyArea) break;  // cannot happen inside the bounding box; never overrun
+    // Appends the m pixels of row y from column x.
+    auto add = [&](int32_t y, int32_t x, int32_t m) {
       __m128i xv = _mm_add_epi32(_mm_set1_epi32(x - t.x_begin), lane);
       const __m128i yv = _mm_set1_epi32(y - t.y_begin);
       const __m128i row_dither = _mm_set1_epi32((y & 3) * 4);
@@ -816,6 +893,19 @@ struct Shade {
         zv = _mm_add_epi32(zv, _mm_set1_epi32(16));
       }
       n += m;
+    };
+    if (!TinyCover(t, clip, first, last, add)) {
+      RowWalk rows(t, first, f.x0, f.x1);
+      for (int32_t y = first; y < last; ++y) {
+        int64_t l, r;
+        rows.Columns(y, &l, &r);
+        if (l < clip.x0) l = clip.x0;
+        if (r > clip.x1) r = clip.x1;
+        if (l >= r) continue;
+        const int32_t m = static_cast<int32_t>(r - l);
+        if (n + m > kTinyArea) break;  // cannot happen inside the bounding box; never overrun
+        add(y, static_cast<int32_t>(l), m);
+      }
     }
     if (n == 0) return;
     // Lanes past the last pixel repeat it, so their reads stay on the triangle.

@@ -143,6 +143,37 @@ TEST_P(Coverage, RandomTrianglesFollowTheRuleExactly) {
   ExpectCountsMatchTheRule(c, tris);
 }
 
+TEST_P(Coverage, SmallAndCutDownTrianglesFollowTheRuleExactly) {
+  // Small triangles are covered by edge functions in 32 bits while they span
+  // at most 64 pixels; past that, or when only a corner of a long sliver
+  // reaches the canvas, by the row walk. Both sides of that line, with
+  // vertices anywhere on the 1/256 grid, on a canvas small enough that every
+  // triangle is a small one there.
+  struct Case {
+    const char* name;
+    float reach;  // how far the corners stray from a point inside the canvas
+  };
+  for (const Case& k : {Case{"small", 6.0f}, Case{"just inside the reach", 31.9f}, Case{"slivers", 400.0f}}) {
+    SCOPED_TRACE(k.name);
+    Canvas c(12, 12);
+    Lcg rng{777};
+    std::vector<D3DTLVERTEX> tris;
+    for (int i = 0; i < 24; ++i) {  // fewer than 32 hits on any pixel
+      const float cx = static_cast<float>(rng.Next() % 12), cy = static_cast<float>(rng.Next() % 12);
+      auto corner = [&](float spread) {
+        const float dx = static_cast<float>(static_cast<int>(rng.Next() % 512) - 256) / 256.0f * spread;
+        const float dy = static_cast<float>(static_cast<int>(rng.Next() % 512) - 256) / 256.0f * spread;
+        return V(std::round((cx + dx) * 256.0f) / 256.0f, std::round((cy + dy) * 256.0f) / 256.0f, kHit);
+      };
+      // A sliver: one corner near the point, two far off in nearly one direction.
+      const D3DTLVERTEX a = corner(1.0f), b = corner(k.reach), d = corner(k.reach);
+      tris.insert(tris.end(), {a, b, d});
+    }
+    CountHits(c, tris);
+    ExpectCountsMatchTheRule(c, tris);
+  }
+}
+
 TEST_P(Coverage, CullModesDropOneWinding) {
   Canvas c(8, 8);
   const D3DTLVERTEX a = V(0, 0, kHit), b = V(8, 0, kHit), d = V(0, 8, kHit);  // clockwise on the screen
