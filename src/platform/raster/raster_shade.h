@@ -29,7 +29,7 @@
 // multiply-adds, so a pixel's value depends only on the draw's inputs.
 //
 // Needs, before it: <emmintrin.h> (and <immintrin.h> for AVX2), <array>,
-// <cstddef>, <cstring>, <utility>, ddraw_objects.h and raster_internal.h;
+// <cstddef>, <cstring>, <type_traits>, <utility>, ddraw_objects.h and raster_internal.h;
 // RASTER_FIND_SHADER names the table's look-up.
 namespace raster {
 namespace {
@@ -669,22 +669,24 @@ struct Shade {
 
   // Four pixels as the target stores them, blended with `old` (the four
   // pixels there now, as stored) and kept as they were where `mask` is clear.
-  [[gnu::always_inline]] static inline __m128i Pack(const Fixed& f, __m128i mask, __m128i p01, __m128i p23,
-                                                    __m128i old, __m128i dither01, __m128i dither23, bool whole) {
+  // `kind` is the draw's blend, a constant where the caller knows it.
+  [[gnu::always_inline]] static inline __m128i Pack(const Fixed& f, BlendKind kind, __m128i mask, __m128i p01,
+                                                    __m128i p23, __m128i old, __m128i dither01, __m128i dither23,
+                                                    bool whole) {
     const __m128i zero = _mm_setzero_si128();
     __m128i px;
     if (BPP == 2) {
 #if defined(RASTER_AVX2)
       __m256i p = Join(p01, p23);
-      if (BP == BLEND_ON) p = Blend(*f.state, f.blend, p, Expand565x4(old, *f.widening));
+      if (BP == BLEND_ON) p = Blend(*f.state, kind, p, Expand565x4(old, *f.widening));
       px = Pack565x4(p, Join(dither01, dither23));
 #else
       if (BP == BLEND_ON) {
         __m128i o01, o23;
         Expand565(old, _mm_load_si128(reinterpret_cast<const __m128i*>(f.widening->scale)),
                   _mm_load_si128(reinterpret_cast<const __m128i*>(f.widening->offset)), &o01, &o23);
-        p01 = Blend(*f.state, f.blend, p01, o01);
-        p23 = Blend(*f.state, f.blend, p23, o23);
+        p01 = Blend(*f.state, kind, p01, o01);
+        p23 = Blend(*f.state, kind, p23, o23);
       }
       px = Pack565(p01, p23, dither01, dither23);
 #endif
@@ -695,8 +697,8 @@ struct Shade {
     } else {
       if (BP == BLEND_ON) {
         const __m128i opaque = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
-        p01 = Blend(*f.state, f.blend, p01, _mm_or_si128(_mm_unpacklo_epi8(old, zero), opaque));
-        p23 = Blend(*f.state, f.blend, p23, _mm_or_si128(_mm_unpackhi_epi8(old, zero), opaque));
+        p01 = Blend(*f.state, kind, p01, _mm_or_si128(_mm_unpacklo_epi8(old, zero), opaque));
+        p23 = Blend(*f.state, kind, p23, _mm_or_si128(_mm_unpackhi_epi8(old, zero), opaque));
       }
       const __m128i colour = ColourLanes();
       px = _mm_packus_epi16(_mm_and_si128(p01, colour), _mm_and_si128(p23, colour));
@@ -705,12 +707,15 @@ struct Shade {
     return px;
   }
 
-  // The second pass: texels, combine, alpha test, blend, and the writes.
+  // The second pass: texels, combine, alpha test, blend (of kind KIND), and
+  // the writes. The groups but the last are whole; the last may be short.
+  template <BlendKind KIND>
   static void Finish(const Fixed& f, const Prepared* in, int32_t groups, int32_t valid, uint8_t* cp, uint8_t* zp,
                      __m128i c, __m128i dc1, __m128i dither01, __m128i dither23, uint32_t* pixels) {
     const __m128i dc2 = _mm_add_epi32(dc1, dc1), dc3 = _mm_add_epi32(dc2, dc1), dc4 = _mm_add_epi32(dc2, dc2);
     const __m128i top = _mm_set1_epi16(255), zero = _mm_setzero_si128();
     const int32_t stride = f.texture.width + 1;
+    const bool depth_out = kDepth && f.z_write;
 #if defined(RASTER_AVX2)
     // The four pixels' colours stepped in two registers, pixels [0 | 2] and
     // [1 | 3], so that one pack leaves them as [0 1 | 2 3]: the same sums,
@@ -718,14 +723,12 @@ struct Shade {
     __m256i c02 = Join(c, _mm_add_epi32(c, dc2)), c13 = Join(_mm_add_epi32(c, dc1), _mm_add_epi32(c, dc3));
     const __m256i dc4x2 = _mm256_broadcastsi128_si256(dc4);
 #endif
-    for (int32_t g = 0; g < groups; ++g, c = _mm_add_epi32(c, dc4), cp += 4 * BPP, zp += kDepth ? 16 : 0
-#if defined(RASTER_AVX2)
-         , c02 = _mm256_add_epi32(c02, dc4x2), c13 = _mm256_add_epi32(c13, dc4x2)
-#endif
-    ) {
-      const Prepared& p = in[g];
+    uint32_t written = 0;
+    // Group g; `full` when all four of its pixels are in the span.
+    auto group = [&](const Prepared& p, auto full_tag) {
+      constexpr bool full = decltype(full_tag)::value;
       __m128i mask = p.mask;
-      if (_mm_movemask_ps(_mm_castsi128_ps(mask)) == 0) continue;
+      if (_mm_movemask_ps(_mm_castsi128_ps(mask)) == 0) return;
 
       __m128i t01 = top, t23 = top;
       if (TP == TEXTURE_POINT) FetchPoint(f.texture.texels, p.offset, &t01, &t23);
@@ -747,17 +750,15 @@ struct Shade {
       Combine(f, t01, t23, d01, d23, &p01, &p23);
       AlphaTest(f, p01, p23, &mask);
       const int32_t bits = _mm_movemask_ps(_mm_castsi128_ps(mask));
-      if (bits == 0) continue;
+      if (bits == 0) return;
 
-      const bool full = g + 1 < groups || valid == 4;
       const bool whole = full && bits == 0xF;
       __m128i old = zero;
       if (BP == BLEND_ON || !whole)
         old = !full ? LoadFirst(cp, valid * BPP)
               : BPP == 2 ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cp))
                          : _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
-      const __m128i px = Pack(f, mask, p01, p23, old, dither01, dither23, whole);
-      const bool depth_out = kDepth && f.z_write;
+      const __m128i px = Pack(f, KIND, mask, p01, p23, old, dither01, dither23, whole);
       __m128i znew = zero;
       if (depth_out) {
         const __m128 m = _mm_castsi128_ps(mask);
@@ -770,7 +771,33 @@ struct Shade {
       } else {
         StoreTail<BPP>(cp, depth_out ? zp : nullptr, valid, px, znew);
       }
-      *pixels += kBitCount[bits];
+      written += kBitCount[bits];
+    };
+    const int32_t whole_groups = valid == 4 ? groups : groups - 1;
+    for (int32_t g = 0; g < whole_groups; ++g, c = _mm_add_epi32(c, dc4), cp += 4 * BPP, zp += kDepth ? 16 : 0
+#if defined(RASTER_AVX2)
+         , c02 = _mm256_add_epi32(c02, dc4x2), c13 = _mm256_add_epi32(c13, dc4x2)
+#endif
+    )
+      group(in[g], std::true_type{});
+    if (whole_groups < groups) group(in[whole_groups], std::false_type{});
+    *pixels += written;
+  }
+
+  // Finish for the draw's blend kind, each a loop of its own.
+  static void FinishAny(const Fixed& f, const Prepared* in, int32_t groups, int32_t valid, uint8_t* cp, uint8_t* zp,
+                        __m128i c, __m128i dc, __m128i dither01, __m128i dither23, uint32_t* pixels) {
+    if (BP == BLEND_OFF) return Finish<BLEND_KEEP>(f, in, groups, valid, cp, zp, c, dc, dither01, dither23, pixels);
+    switch (f.blend) {
+      case BLEND_ADD: return Finish<BLEND_ADD>(f, in, groups, valid, cp, zp, c, dc, dither01, dither23, pixels);
+      case BLEND_MULTIPLY_ADD:
+        return Finish<BLEND_MULTIPLY_ADD>(f, in, groups, valid, cp, zp, c, dc, dither01, dither23, pixels);
+      case BLEND_DARKEN: return Finish<BLEND_DARKEN>(f, in, groups, valid, cp, zp, c, dc, dither01, dither23, pixels);
+      case BLEND_SCREEN: return Finish<BLEND_SCREEN>(f, in, groups, valid, cp, zp, c, dc, dither01, dither23, pixels);
+      case BLEND_KEEP: return Finish<BLEND_KEEP>(f, in, groups, valid, cp, zp, c, dc, dither01, dither23, pixels);
+      case BLEND_TRANSLUCENT:
+        return Finish<BLEND_TRANSLUCENT>(f, in, groups, valid, cp, zp, c, dc, dither01, dither23, pixels);
+      default: return Finish<BLEND_FACTORS>(f, in, groups, valid, cp, zp, c, dc, dither01, dither23, pixels);
     }
   }
 
@@ -1000,7 +1027,7 @@ struct Shade {
       } else {
         dither01 = dither23 = zero;
       }
-      const __m128i px = Pack(f, mask, p01, p23, old, dither01, dither23, false);
+      const __m128i px = Pack(f, f.blend, mask, p01, p23, old, dither01, dither23, false);
       __m128 znew{};
       if (depth_out) {
         const __m128 m = _mm_castsi128_ps(mask);
@@ -1053,7 +1080,7 @@ struct Shade {
         case D3DCMP_GREATEREQUAL: Prepare<D3DCMP_GREATEREQUAL>(f, prepared, groups, valid, zp, k, a, step); break;
         default: Prepare<D3DCMP_ALWAYS>(f, prepared, groups, valid, zp, k, a, step); break;
       }
-      Finish(f, prepared, groups, valid, cp, zp, c, dc, dither01, dither23, pixels);
+      FinishAny(f, prepared, groups, valid, cp, zp, c, dc, dither01, dither23, pixels);
       n -= pixels_now;
       cp += static_cast<ptrdiff_t>(pixels_now) * BPP;
       if (kDepth) zp += static_cast<ptrdiff_t>(pixels_now) * 4;
