@@ -960,50 +960,20 @@ struct Shade {
     const __m128i top = _mm_set1_epi16(255), zero = _mm_setzero_si128();
     const int32_t stride = f.texture.width + 1;
     const bool depth_out = kDepth && f.z_write;
-    for (int32_t i = 0; i < n; i += 4) {
-      const int32_t valid = n - i < 4 ? n - i : 4;
-      __m128i mask = _mm_cmplt_epi32(lane, _mm_set1_epi32(valid));
-      const __m128 fx = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(lx + i)));
-      const __m128 fy = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(ly + i)));
+
+    // The list's entries from i on (`valid` of them, 1..4) once their depths
+    // are tested (`mask`, `z`, what the buffer held `zb`), their texels
+    // fetched and their diffuse colours known: the combine, the alpha test,
+    // the blend and the writes.
+    auto finish = [&](int32_t i, int32_t valid, __m128i mask, __m128 z, __m128 zb, __m128i t01, __m128i t23,
+                      __m128i d01, __m128i d23) {
       const int32_t* c4 = co + i;
       const int32_t* z4 = zo + i;
-
-      __m128 z{}, zb{};
-      if (kDepth) {
-        z = _mm_min_ps(_mm_max_ps(plane(PLANE_Z, fx, fy), _mm_setzero_ps()), _mm_set1_ps(1.0f));
-        float old[4];
-        for (int k = 0; k < 4; ++k) std::memcpy(&old[k], f.depth + z4[k], 4);
-        zb = _mm_setr_ps(old[0], old[1], old[2], old[3]);
-        mask = _mm_and_si128(mask, _mm_castps_si128(DepthPasses(f.z_func, z, zb)));
-        if (_mm_movemask_ps(_mm_castsi128_ps(mask)) == 0) continue;
-      }
-
-      __m128i t01 = top, t23 = top;
-      if (kTexture) {
-        const __m128 q = _mm_div_ps(_mm_set1_ps(1.0f), plane(PLANE_W, fx, fy));
-        const __m128 u = _mm_mul_ps(plane(PLANE_UW, fx, fy), q), v = _mm_mul_ps(plane(PLANE_VW, fx, fy), q);
-        const Footprint fp = TP == TEXTURE_POINT ? PointFootprint(f.texture, u, v) : LinearFootprint(f.texture, u, v);
-        alignas(16) int32_t o[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(o), fp.offset);
-        if (TP == TEXTURE_POINT) FetchPoint(f.texture.texels, o, &t01, &t23);
-        else FetchLinear(f.texture.texels, stride, o, fp.wx, fp.wy, &t01, &t23);
-      }
-
-      // The diffuse colour, channel by channel, then pixel by pixel.
-      const __m128i b = _mm_cvttps_epi32(plane(PLANE_BLUE, fx, fy));
-      const __m128i g = _mm_cvttps_epi32(plane(PLANE_GREEN, fx, fy));
-      const __m128i r = _mm_cvttps_epi32(plane(PLANE_RED, fx, fy));
-      const __m128i a = _mm_cvttps_epi32(plane(PLANE_ALPHA, fx, fy));
-      const __m128i bg = _mm_packs_epi32(b, g), ra = _mm_packs_epi32(r, a);
-      const __m128i br = _mm_unpacklo_epi16(bg, ra), ga = _mm_unpackhi_epi16(bg, ra);
-      const __m128i d01 = _mm_min_epi16(_mm_max_epi16(_mm_unpacklo_epi16(br, ga), zero), top);
-      const __m128i d23 = _mm_min_epi16(_mm_max_epi16(_mm_unpackhi_epi16(br, ga), zero), top);
-
       __m128i p01, p23;
       Combine(f, t01, t23, d01, d23, &p01, &p23);
       AlphaTest(f, p01, p23, &mask);
       const int32_t bits = _mm_movemask_ps(_mm_castsi128_ps(mask));
-      if (bits == 0) continue;
+      if (bits == 0) return;
 
       // The four pixels there now, and their dither.
       __m128i old, dither01, dither23;
@@ -1042,6 +1012,114 @@ struct Shade {
         if (depth_out) std::memcpy(f.depth + z4[k], &zout[k], 4);
       }
       *pixels += kBitCount[bits];
+    };
+
+    int32_t i = 0;
+#if defined(RASTER_AVX2)
+    // Two groups at a time while the second has a pixel of its own (so no
+    // read passes the three repeated entries): the planes, depths, texel
+    // addresses and colours of eight entries in one register each, every
+    // lane through the same steps as below.
+    if (i + 4 < n) {
+      __m256 at8[PLANE_COUNT], dx8[PLANE_COUNT], dy8[PLANE_COUNT];
+      for (int k = 0; k < PLANE_COUNT; ++k) {
+        at8[k] = _mm256_set_m128(at[k], at[k]);
+        dx8[k] = _mm256_set_m128(dx[k], dx[k]);
+        dy8[k] = _mm256_set_m128(dy[k], dy[k]);
+      }
+      auto plane8 = [&](int k, __m256 fx, __m256 fy) {
+        return _mm256_add_ps(_mm256_add_ps(at8[k], _mm256_mul_ps(dx8[k], fx)), _mm256_mul_ps(dy8[k], fy));
+      };
+      const __m256i lane8 = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+      for (; i + 4 < n; i += 8) {
+        const int32_t valid = n - i < 8 ? n - i : 8;
+        __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(valid), lane8);
+        const __m256 fx = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lx + i)));
+        const __m256 fy = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ly + i)));
+        __m256 z = _mm256_setzero_ps(), zb = _mm256_setzero_ps();
+        if (kDepth) {
+          z = _mm256_min_ps(_mm256_max_ps(plane8(PLANE_Z, fx, fy), _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+          const int32_t* z8 = zo + i;
+          float old[8];
+          for (int k = 0; k < 8; ++k) std::memcpy(&old[k], f.depth + z8[k], 4);
+          zb = _mm256_setr_ps(old[0], old[1], old[2], old[3], old[4], old[5], old[6], old[7]);
+          mask = _mm256_and_si256(mask, _mm256_castps_si256(DepthPasses8(f.z_func, z, zb)));
+          if (_mm256_movemask_ps(_mm256_castsi256_ps(mask)) == 0) continue;
+        }
+        FootprintOf<Eight> fp{};
+        alignas(32) int32_t o[8];
+        if (kTexture) {
+          const __m256 q = _mm256_div_ps(_mm256_set1_ps(1.0f), plane8(PLANE_W, fx, fy));
+          const __m256 u = _mm256_mul_ps(plane8(PLANE_UW, fx, fy), q), v = _mm256_mul_ps(plane8(PLANE_VW, fx, fy), q);
+          fp = TP == TEXTURE_POINT ? PointFootprint<Eight>(f.texture, u, v) : LinearFootprint<Eight>(f.texture, u, v);
+          _mm256_store_si256(reinterpret_cast<__m256i*>(o), fp.offset);
+        }
+        // The diffuse colour: each 128-bit half packs its own group as the four-wide steps do.
+        const __m256i b = _mm256_cvttps_epi32(plane8(PLANE_BLUE, fx, fy));
+        const __m256i g = _mm256_cvttps_epi32(plane8(PLANE_GREEN, fx, fy));
+        const __m256i r = _mm256_cvttps_epi32(plane8(PLANE_RED, fx, fy));
+        const __m256i a = _mm256_cvttps_epi32(plane8(PLANE_ALPHA, fx, fy));
+        const __m256i bg = _mm256_packs_epi32(b, g), ra = _mm256_packs_epi32(r, a);
+        const __m256i br = _mm256_unpacklo_epi16(bg, ra), ga = _mm256_unpackhi_epi16(bg, ra);
+        const __m256i top8 = _mm256_set1_epi16(255), zero8 = _mm256_setzero_si256();
+        const __m256i d01 = _mm256_min_epi16(_mm256_max_epi16(_mm256_unpacklo_epi16(br, ga), zero8), top8);
+        const __m256i d23 = _mm256_min_epi16(_mm256_max_epi16(_mm256_unpackhi_epi16(br, ga), zero8), top8);
+
+        auto half = [&](auto high_tag) {
+          constexpr int h = decltype(high_tag)::value;
+          const __m128i m = _mm256_extracti128_si256(mask, h);
+          if (kDepth && _mm_movemask_ps(_mm_castsi128_ps(m)) == 0) return;
+          __m128i t01 = top, t23 = top;
+          if (TP == TEXTURE_POINT) FetchPoint(f.texture.texels, o + 4 * h, &t01, &t23);
+          if (TP == TEXTURE_LINEAR)
+            FetchLinear(f.texture.texels, stride, o + 4 * h, _mm256_extracti128_si256(fp.wx, h),
+                        _mm256_extracti128_si256(fp.wy, h), &t01, &t23);
+          finish(i + 4 * h, h == 0 ? 4 : valid - 4, m, _mm256_extractf128_ps(z, h), _mm256_extractf128_ps(zb, h), t01,
+                 t23, _mm256_extracti128_si256(d01, h), _mm256_extracti128_si256(d23, h));
+        };
+        half(std::integral_constant<int, 0>{});
+        half(std::integral_constant<int, 1>{});
+      }
+    }
+#endif
+    for (; i < n; i += 4) {
+      const int32_t valid = n - i < 4 ? n - i : 4;
+      __m128i mask = _mm_cmplt_epi32(lane, _mm_set1_epi32(valid));
+      const __m128 fx = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(lx + i)));
+      const __m128 fy = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(ly + i)));
+      const int32_t* z4 = zo + i;
+
+      __m128 z{}, zb{};
+      if (kDepth) {
+        z = _mm_min_ps(_mm_max_ps(plane(PLANE_Z, fx, fy), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+        float old[4];
+        for (int k = 0; k < 4; ++k) std::memcpy(&old[k], f.depth + z4[k], 4);
+        zb = _mm_setr_ps(old[0], old[1], old[2], old[3]);
+        mask = _mm_and_si128(mask, _mm_castps_si128(DepthPasses(f.z_func, z, zb)));
+        if (_mm_movemask_ps(_mm_castsi128_ps(mask)) == 0) continue;
+      }
+
+      __m128i t01 = top, t23 = top;
+      if (kTexture) {
+        const __m128 q = _mm_div_ps(_mm_set1_ps(1.0f), plane(PLANE_W, fx, fy));
+        const __m128 u = _mm_mul_ps(plane(PLANE_UW, fx, fy), q), v = _mm_mul_ps(plane(PLANE_VW, fx, fy), q);
+        const Footprint fp = TP == TEXTURE_POINT ? PointFootprint(f.texture, u, v) : LinearFootprint(f.texture, u, v);
+        alignas(16) int32_t o[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(o), fp.offset);
+        if (TP == TEXTURE_POINT) FetchPoint(f.texture.texels, o, &t01, &t23);
+        else FetchLinear(f.texture.texels, stride, o, fp.wx, fp.wy, &t01, &t23);
+      }
+
+      // The diffuse colour, channel by channel, then pixel by pixel.
+      const __m128i b = _mm_cvttps_epi32(plane(PLANE_BLUE, fx, fy));
+      const __m128i g = _mm_cvttps_epi32(plane(PLANE_GREEN, fx, fy));
+      const __m128i r = _mm_cvttps_epi32(plane(PLANE_RED, fx, fy));
+      const __m128i a = _mm_cvttps_epi32(plane(PLANE_ALPHA, fx, fy));
+      const __m128i bg = _mm_packs_epi32(b, g), ra = _mm_packs_epi32(r, a);
+      const __m128i br = _mm_unpacklo_epi16(bg, ra), ga = _mm_unpackhi_epi16(bg, ra);
+      const __m128i d01 = _mm_min_epi16(_mm_max_epi16(_mm_unpacklo_epi16(br, ga), zero), top);
+      const __m128i d23 = _mm_min_epi16(_mm_max_epi16(_mm_unpackhi_epi16(br, ga), zero), top);
+      finish(i, valid, mask, z, zb, t01, t23, d01, d23);
     }
   }
 
