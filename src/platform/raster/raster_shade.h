@@ -805,6 +805,14 @@ struct Shade {
 
   static constexpr int32_t kTinyArea = 512;  // bounding boxes up to this many pixels...
   static constexpr int32_t kTinyWidth = 12;  // ...and this wide are shaded as lane lists
+  static constexpr int32_t kBppLog2 = BPP == 2 ? 1 : 2;
+  // Whether the lists hold each entry's colour and depth offsets and dither
+  // row; under AVX2 each group works them out from its column and row.
+#if defined(RASTER_AVX2)
+  static constexpr bool kAddressLists = false;
+#else
+  static constexpr bool kAddressLists = true;
+#endif
 
   static bool IsTiny(const State& st, const Setup& t) {
     const int32_t w = t.x_end - t.x_begin, h = t.y_end - t.y_begin;
@@ -909,11 +917,13 @@ struct Shade {
       for (int32_t j = 0; j < m; j += 4) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(lx + n + j), xv);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(ly + n + j), yv);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(co + n + j), cv);
-        if (kDepth) _mm_storeu_si128(reinterpret_cast<__m128i*>(zo + n + j), zv);
-        if (BPP == 2)
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(dither_of + n + j),
-                           _mm_add_epi32(row_dither, _mm_and_si128(xd, _mm_set1_epi32(3))));
+        if (kAddressLists) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(co + n + j), cv);
+          if (kDepth) _mm_storeu_si128(reinterpret_cast<__m128i*>(zo + n + j), zv);
+          if (BPP == 2)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dither_of + n + j),
+                             _mm_add_epi32(row_dither, _mm_and_si128(xd, _mm_set1_epi32(3))));
+        }
         xd = _mm_add_epi32(xd, _mm_set1_epi32(4));
         xv = _mm_add_epi32(xv, _mm_set1_epi32(4));
         cv = _mm_add_epi32(cv, _mm_set1_epi32(4 * BPP));
@@ -939,9 +949,11 @@ struct Shade {
     for (int32_t k = n; k < n + 3; ++k) {
       lx[k] = lx[n - 1];
       ly[k] = ly[n - 1];
-      co[k] = co[n - 1];
-      if (kDepth) zo[k] = zo[n - 1];
-      if (BPP == 2) dither_of[k] = dither_of[n - 1];
+      if (kAddressLists) {
+        co[k] = co[n - 1];
+        if (kDepth) zo[k] = zo[n - 1];
+        if (BPP == 2) dither_of[k] = dither_of[n - 1];
+      }
     }
 
     // The planes from the bounding box's corner, in single precision: the
@@ -961,14 +973,13 @@ struct Shade {
     const int32_t stride = f.texture.width + 1;
     const bool depth_out = kDepth && f.z_write;
 
-    // The list's entries from i on (`valid` of them, 1..4) once their depths
+    // Four list entries (`valid` of them, 1..4; their colour and depth
+    // offsets c4 and z4, their rows of kDitherPixel d4) once their depths
     // are tested (`mask`, `z`, what the buffer held `zb`), their texels
     // fetched and their diffuse colours known: the combine, the alpha test,
     // the blend and the writes.
-    auto finish = [&](int32_t i, int32_t valid, __m128i mask, __m128 z, __m128 zb, __m128i t01, __m128i t23,
-                      __m128i d01, __m128i d23) {
-      const int32_t* c4 = co + i;
-      const int32_t* z4 = zo + i;
+    auto finish = [&](const int32_t* c4, const int32_t* z4, const int32_t* d4, int32_t valid, __m128i mask, __m128 z,
+                      __m128 zb, __m128i t01, __m128i t23, __m128i d01, __m128i d23) {
       __m128i p01, p23;
       Combine(f, t01, t23, d01, d23, &p01, &p23);
       AlphaTest(f, p01, p23, &mask);
@@ -989,7 +1000,7 @@ struct Shade {
       }
       if (f.dither) {
         const int16_t* d[4];
-        for (int k = 0; k < 4; ++k) d[k] = kDitherPixel[dither_of[i + k]];
+        for (int k = 0; k < 4; ++k) d[k] = kDitherPixel[d4[k]];
         dither01 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d[0])),
                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d[1])));
         dither23 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d[2])),
@@ -1031,15 +1042,31 @@ struct Shade {
         return _mm256_add_ps(_mm256_add_ps(at8[k], _mm256_mul_ps(dx8[k], fx)), _mm256_mul_ps(dy8[k], fy));
       };
       const __m256i lane8 = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+      const __m256i colour_pitch8 = _mm256_set1_epi32(static_cast<int32_t>(f.colour_pitch));
+      const __m256i depth_pitch8 = _mm256_set1_epi32(static_cast<int32_t>(f.depth_pitch));
+      const __m256i three8 = _mm256_set1_epi32(3);
       for (; i + 4 < n; i += 8) {
         const int32_t valid = n - i < 8 ? n - i : 8;
         __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(valid), lane8);
-        const __m256 fx = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lx + i)));
-        const __m256 fy = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ly + i)));
+        const __m256i ix = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lx + i));
+        const __m256i iy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ly + i));
+        const __m256 fx = _mm256_cvtepi32_ps(ix), fy = _mm256_cvtepi32_ps(iy);
+        // Where the entries are in the target and the z-buffer, and their dither.
+        const __m256i px = _mm256_add_epi32(ix, _mm256_set1_epi32(t.x_begin));
+        const __m256i py = _mm256_add_epi32(iy, _mm256_set1_epi32(t.y_begin));
+        alignas(32) int32_t c8[8], z8[8], d8[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(c8),
+                           _mm256_add_epi32(_mm256_mullo_epi32(py, colour_pitch8), _mm256_slli_epi32(px, kBppLog2)));
+        if (kDepth)
+          _mm256_store_si256(reinterpret_cast<__m256i*>(z8),
+                             _mm256_add_epi32(_mm256_mullo_epi32(py, depth_pitch8), _mm256_slli_epi32(px, 2)));
+        if (BPP == 2)
+          _mm256_store_si256(reinterpret_cast<__m256i*>(d8),
+                             _mm256_add_epi32(_mm256_slli_epi32(_mm256_and_si256(py, three8), 2),
+                                              _mm256_and_si256(px, three8)));
         __m256 z = _mm256_setzero_ps(), zb = _mm256_setzero_ps();
         if (kDepth) {
           z = _mm256_min_ps(_mm256_max_ps(plane8(PLANE_Z, fx, fy), _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
-          const int32_t* z8 = zo + i;
           float old[8];
           for (int k = 0; k < 8; ++k) std::memcpy(&old[k], f.depth + z8[k], 4);
           zb = _mm256_setr_ps(old[0], old[1], old[2], old[3], old[4], old[5], old[6], old[7]);
@@ -1074,8 +1101,9 @@ struct Shade {
           if (TP == TEXTURE_LINEAR)
             FetchLinear(f.texture.texels, stride, o + 4 * h, _mm256_extracti128_si256(fp.wx, h),
                         _mm256_extracti128_si256(fp.wy, h), &t01, &t23);
-          finish(i + 4 * h, h == 0 ? 4 : valid - 4, m, _mm256_extractf128_ps(z, h), _mm256_extractf128_ps(zb, h), t01,
-                 t23, _mm256_extracti128_si256(d01, h), _mm256_extracti128_si256(d23, h));
+          finish(c8 + 4 * h, z8 + 4 * h, d8 + 4 * h, h == 0 ? 4 : valid - 4, m, _mm256_extractf128_ps(z, h),
+                 _mm256_extractf128_ps(zb, h), t01, t23, _mm256_extracti128_si256(d01, h),
+                 _mm256_extracti128_si256(d23, h));
         };
         half(std::integral_constant<int, 0>{});
         half(std::integral_constant<int, 1>{});
@@ -1085,9 +1113,33 @@ struct Shade {
     for (; i < n; i += 4) {
       const int32_t valid = n - i < 4 ? n - i : 4;
       __m128i mask = _mm_cmplt_epi32(lane, _mm_set1_epi32(valid));
-      const __m128 fx = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(lx + i)));
-      const __m128 fy = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(ly + i)));
+      const __m128i ix = _mm_load_si128(reinterpret_cast<const __m128i*>(lx + i));
+      const __m128i iy = _mm_load_si128(reinterpret_cast<const __m128i*>(ly + i));
+      const __m128 fx = _mm_cvtepi32_ps(ix), fy = _mm_cvtepi32_ps(iy);
+      const int32_t* c4 = co + i;
       const int32_t* z4 = zo + i;
+      const int32_t* d4 = dither_of + i;
+#if defined(RASTER_AVX2)
+      alignas(16) int32_t c4s[4], z4s[4], d4s[4];
+      {
+        const __m128i px = _mm_add_epi32(ix, _mm_set1_epi32(t.x_begin));
+        const __m128i py = _mm_add_epi32(iy, _mm_set1_epi32(t.y_begin));
+        const __m128i three = _mm_set1_epi32(3);
+        _mm_store_si128(reinterpret_cast<__m128i*>(c4s),
+                        _mm_add_epi32(_mm_mullo_epi32(py, _mm_set1_epi32(static_cast<int32_t>(f.colour_pitch))),
+                                      _mm_slli_epi32(px, kBppLog2)));
+        if (kDepth)
+          _mm_store_si128(reinterpret_cast<__m128i*>(z4s),
+                          _mm_add_epi32(_mm_mullo_epi32(py, _mm_set1_epi32(static_cast<int32_t>(f.depth_pitch))),
+                                        _mm_slli_epi32(px, 2)));
+        if (BPP == 2)
+          _mm_store_si128(reinterpret_cast<__m128i*>(d4s),
+                          _mm_add_epi32(_mm_slli_epi32(_mm_and_si128(py, three), 2), _mm_and_si128(px, three)));
+        c4 = c4s;
+        z4 = z4s;
+        d4 = d4s;
+      }
+#endif
 
       __m128 z{}, zb{};
       if (kDepth) {
@@ -1119,7 +1171,7 @@ struct Shade {
       const __m128i br = _mm_unpacklo_epi16(bg, ra), ga = _mm_unpackhi_epi16(bg, ra);
       const __m128i d01 = _mm_min_epi16(_mm_max_epi16(_mm_unpacklo_epi16(br, ga), zero), top);
       const __m128i d23 = _mm_min_epi16(_mm_max_epi16(_mm_unpackhi_epi16(br, ga), zero), top);
-      finish(i, valid, mask, z, zb, t01, t23, d01, d23);
+      finish(c4, z4, d4, valid, mask, z, zb, t01, t23, d01, d23);
     }
   }
 
