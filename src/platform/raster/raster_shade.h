@@ -334,11 +334,18 @@ template <int P>
   return _mm_packs_epi32(a, b);
 }
 
-[[gnu::always_inline]] inline void FetchLinear(const uint32_t* t, int32_t stride, const int32_t* o, __m128i wx,
-                                               __m128i wy, __m128i* t01, __m128i* t23) {
 #if defined(RASTER_AVX2)
-  // Two pixels to a register, one to each 128-bit half: the same steps as
-  // below, in the same order, on each pixel.
+// FetchPoint's four texels in one register, [0 1 | 2 3].
+[[gnu::always_inline]] inline __m256i FetchPoint4(const uint32_t* t, const int32_t* o) {
+  return _mm256_cvtepu8_epi16(_mm_setr_epi32(static_cast<int32_t>(t[o[0]]), static_cast<int32_t>(t[o[1]]),
+                                             static_cast<int32_t>(t[o[2]]), static_cast<int32_t>(t[o[3]])));
+}
+
+// FetchLinear's four filtered texels in one register, [0 1 | 2 3]. Two
+// pixels to a register, one to each 128-bit half: the same steps as the
+// SSE2 form, in the same order, on each pixel.
+[[gnu::always_inline]] inline __m256i FetchLinear4(const uint32_t* t, int32_t stride, const int32_t* o, __m128i wx,
+                                                   __m128i wy) {
   auto pair = [&](int32_t a, int32_t b) {
     const __m256i top = _mm256_set_m128i(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + b)),
                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + a)));
@@ -362,9 +369,16 @@ template <int P>
   const __m256i a = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(l, r), wx01), 8);
   const __m256i b = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(l, r), wx23), 8);
   const __m256i mixed = _mm256_packs_epi32(a, b);  // [p0 p2 | p1 p3]
-  const __m128i lo = _mm256_castsi256_si128(mixed), hi = _mm256_extracti128_si256(mixed, 1);
-  *t01 = _mm_unpacklo_epi64(lo, hi);
-  *t23 = _mm_unpackhi_epi64(lo, hi);
+  return _mm256_permute4x64_epi64(mixed, _MM_SHUFFLE(3, 1, 2, 0));
+}
+#endif
+
+[[gnu::always_inline]] inline void FetchLinear(const uint32_t* t, int32_t stride, const int32_t* o, __m128i wx,
+                                               __m128i wy, __m128i* t01, __m128i* t23) {
+#if defined(RASTER_AVX2)
+  const __m256i m = FetchLinear4(t, stride, o, wx, wy);
+  *t01 = _mm256_castsi256_si128(m);
+  *t23 = _mm256_extracti128_si256(m, 1);
 #else
   __m128i l0, r0, l1, r1, l2, r2, l3, r3;
   MixColumns<0>(t, o[0], stride, wy, &l0, &r0);
@@ -707,13 +721,51 @@ struct Shade {
     return px;
   }
 
+#if defined(RASTER_AVX2)
+  // Combine, AlphaTest and Pack on the four pixels in one register, [0 1 | 2 3]:
+  // the same steps on each pixel, without taking the register apart between them.
+  [[gnu::always_inline]] static inline __m256i Combine4(const Fixed& f, __m256i t, __m256i d) {
+    if (CP == COMBINE_GENERIC || !kTexture) {
+      __m128i p01, p23;
+      Combine(f, _mm256_castsi256_si128(t), _mm256_extracti128_si256(t, 1), _mm256_castsi256_si128(d),
+              _mm256_extracti128_si256(d, 1), &p01, &p23);
+      return Join(p01, p23);
+    }
+    const __m256i opaque = _mm256_and_si256(_mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1),
+                                            _mm256_set1_epi16(255));
+    const __m256i m = Mul8(t, _mm256_or_si256(d, opaque));
+    return _mm256_or_si256(_mm256_and_si256(m, Both(f.keep)), Both(f.constant));
+  }
+
+  [[gnu::always_inline]] static inline void AlphaTest4(const Fixed& f, __m256i p, __m128i* mask) {
+    AlphaTest(f, _mm256_castsi256_si128(p), _mm256_extracti128_si256(p, 1), mask);
+  }
+
+  [[gnu::always_inline]] static inline __m128i Pack4(const Fixed& f, BlendKind kind, __m128i mask, __m256i p,
+                                                     __m128i old, __m256i dither, bool whole) {
+    if (BPP != 2)
+      return Pack(f, kind, mask, _mm256_castsi256_si128(p), _mm256_extracti128_si256(p, 1), old,
+                  _mm256_castsi256_si128(dither), _mm256_extracti128_si256(dither, 1), whole);
+    if (BP == BLEND_ON) p = Blend(*f.state, kind, p, Expand565x4(old, *f.widening));
+    __m128i px = Pack565x4(p, dither);
+    if (!whole) {
+      const __m128i m16 = _mm_packs_epi32(mask, mask);
+      px = _mm_or_si128(_mm_and_si128(px, m16), _mm_andnot_si128(m16, old));
+    }
+    return px;
+  }
+#endif
+
   // The second pass: texels, combine, alpha test, blend (of kind KIND), and
   // the writes. The groups but the last are whole; the last may be short.
   template <BlendKind KIND>
   static void Finish(const Fixed& f, const Prepared* in, int32_t groups, int32_t valid, uint8_t* cp, uint8_t* zp,
                      __m128i c, __m128i dc1, __m128i dither01, __m128i dither23, uint32_t* pixels) {
     const __m128i dc2 = _mm_add_epi32(dc1, dc1), dc3 = _mm_add_epi32(dc2, dc1), dc4 = _mm_add_epi32(dc2, dc2);
-    const __m128i top = _mm_set1_epi16(255), zero = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128();
+#if !defined(RASTER_AVX2)
+    const __m128i top = _mm_set1_epi16(255);
+#endif
     const int32_t stride = f.texture.width + 1;
     const bool depth_out = kDepth && f.z_write;
 #if defined(RASTER_AVX2)
@@ -722,6 +774,7 @@ struct Shade {
     // wrapping alike, as the four below.
     __m256i c02 = Join(c, _mm_add_epi32(c, dc2)), c13 = Join(_mm_add_epi32(c, dc1), _mm_add_epi32(c, dc3));
     const __m256i dc4x2 = _mm256_broadcastsi128_si256(dc4);
+    const __m256i dither = Join(dither01, dither23);
 #endif
     uint32_t written = 0;
     // Group g; `full` when all four of its pixels are in the span.
@@ -730,25 +783,27 @@ struct Shade {
       __m128i mask = p.mask;
       if (_mm_movemask_ps(_mm_castsi128_ps(mask)) == 0) return;
 
+#if defined(RASTER_AVX2)
+      __m256i t = Splat16<__m256i>(255);
+      if (TP == TEXTURE_POINT) t = FetchPoint4(f.texture.texels, p.offset);
+      if (TP == TEXTURE_LINEAR) t = FetchLinear4(f.texture.texels, stride, p.offset, p.wx, p.wy);
+      const __m256i d = Min255(_mm256_max_epi16(
+          _mm256_packs_epi32(_mm256_srai_epi32(c02, 16), _mm256_srai_epi32(c13, 16)), _mm256_setzero_si256()));
+      const __m256i pixel = Combine4(f, t, d);
+      AlphaTest4(f, pixel, &mask);
+#else
       __m128i t01 = top, t23 = top;
       if (TP == TEXTURE_POINT) FetchPoint(f.texture.texels, p.offset, &t01, &t23);
       if (TP == TEXTURE_LINEAR) FetchLinear(f.texture.texels, stride, p.offset, p.wx, p.wy, &t01, &t23);
-
-#if defined(RASTER_AVX2)
-      const __m256i d = Min255(_mm256_max_epi16(
-          _mm256_packs_epi32(_mm256_srai_epi32(c02, 16), _mm256_srai_epi32(c13, 16)), _mm256_setzero_si256()));
-      __m128i d01 = _mm256_castsi256_si128(d), d23 = _mm256_extracti128_si256(d, 1);
-#else
       __m128i d01 = _mm_packs_epi32(_mm_srai_epi32(c, 16), _mm_srai_epi32(_mm_add_epi32(c, dc1), 16));
       __m128i d23 =
           _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(c, dc2), 16), _mm_srai_epi32(_mm_add_epi32(c, dc3), 16));
       d01 = _mm_min_epi16(_mm_max_epi16(d01, zero), top);
       d23 = _mm_min_epi16(_mm_max_epi16(d23, zero), top);
-#endif
-
       __m128i p01, p23;
       Combine(f, t01, t23, d01, d23, &p01, &p23);
       AlphaTest(f, p01, p23, &mask);
+#endif
       const int32_t bits = _mm_movemask_ps(_mm_castsi128_ps(mask));
       if (bits == 0) return;
 
@@ -758,7 +813,11 @@ struct Shade {
         old = !full ? LoadFirst(cp, valid * BPP)
               : BPP == 2 ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cp))
                          : _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
+#if defined(RASTER_AVX2)
+      const __m128i px = Pack4(f, KIND, mask, pixel, old, dither, whole);
+#else
       const __m128i px = Pack(f, KIND, mask, p01, p23, old, dither01, dither23, whole);
+#endif
       __m128i znew = zero;
       if (depth_out) {
         const __m128 m = _mm_castsi128_ps(mask);
@@ -806,6 +865,16 @@ struct Shade {
   static constexpr int32_t kTinyArea = 512;  // bounding boxes up to this many pixels...
   static constexpr int32_t kTinyWidth = 12;  // ...and this wide are shaded as lane lists
   static constexpr int32_t kBppLog2 = BPP == 2 ? 1 : 2;
+  // Four pixels' 16-bit lanes, [0 1 | 2 3]: one register under AVX2, two under SSE2.
+#if defined(RASTER_AVX2)
+  using Quad = __m256i;
+  static Quad Top() { return Splat16<__m256i>(255); }
+#else
+  struct Quad {
+    __m128i p01, p23;
+  };
+  static Quad Top() { return Quad{_mm_set1_epi16(255), _mm_set1_epi16(255)}; }
+#endif
   // Whether the lists hold each entry's colour and depth offsets and dither
   // row; under AVX2 each group works them out from its column and row.
 #if defined(RASTER_AVX2)
@@ -979,10 +1048,15 @@ struct Shade {
     // fetched and their diffuse colours known: the combine, the alpha test,
     // the blend and the writes.
     auto finish = [&](const int32_t* c4, const int32_t* z4, const int32_t* d4, int32_t valid, __m128i mask, __m128 z,
-                      __m128 zb, __m128i t01, __m128i t23, __m128i d01, __m128i d23) {
+                      __m128 zb, Quad t, Quad d) {
+#if defined(RASTER_AVX2)
+      const __m256i pixel = Combine4(f, t, d);
+      AlphaTest4(f, pixel, &mask);
+#else
       __m128i p01, p23;
-      Combine(f, t01, t23, d01, d23, &p01, &p23);
+      Combine(f, t.p01, t.p23, d.p01, d.p23, &p01, &p23);
       AlphaTest(f, p01, p23, &mask);
+#endif
       const int32_t bits = _mm_movemask_ps(_mm_castsi128_ps(mask));
       if (bits == 0) return;
 
@@ -1008,7 +1082,11 @@ struct Shade {
       } else {
         dither01 = dither23 = zero;
       }
+#if defined(RASTER_AVX2)
+      const __m128i px = Pack4(f, f.blend, mask, pixel, old, Join(dither01, dither23), false);
+#else
       const __m128i px = Pack(f, f.blend, mask, p01, p23, old, dither01, dither23, false);
+#endif
       __m128 znew{};
       if (depth_out) {
         const __m128 m = _mm_castsi128_ps(mask);
@@ -1096,14 +1174,15 @@ struct Shade {
           constexpr int h = decltype(high_tag)::value;
           const __m128i m = _mm256_extracti128_si256(mask, h);
           if (kDepth && _mm_movemask_ps(_mm_castsi128_ps(m)) == 0) return;
-          __m128i t01 = top, t23 = top;
-          if (TP == TEXTURE_POINT) FetchPoint(f.texture.texels, o + 4 * h, &t01, &t23);
+          __m256i tx = Splat16<__m256i>(255);
+          if (TP == TEXTURE_POINT) tx = FetchPoint4(f.texture.texels, o + 4 * h);
           if (TP == TEXTURE_LINEAR)
-            FetchLinear(f.texture.texels, stride, o + 4 * h, _mm256_extracti128_si256(fp.wx, h),
-                        _mm256_extracti128_si256(fp.wy, h), &t01, &t23);
+            tx = FetchLinear4(f.texture.texels, stride, o + 4 * h, _mm256_extracti128_si256(fp.wx, h),
+                              _mm256_extracti128_si256(fp.wy, h));
+          // This group's [0 1 | 2 3] from the two groups' [0 1] and [2 3].
+          const __m256i diffuse = _mm256_permute2x128_si256(d01, d23, h == 0 ? 0x20 : 0x31);
           finish(c8 + 4 * h, z8 + 4 * h, d8 + 4 * h, h == 0 ? 4 : valid - 4, m, _mm256_extractf128_ps(z, h),
-                 _mm256_extractf128_ps(zb, h), t01, t23, _mm256_extracti128_si256(d01, h),
-                 _mm256_extracti128_si256(d23, h));
+                 _mm256_extractf128_ps(zb, h), tx, diffuse);
         };
         half(std::integral_constant<int, 0>{});
         half(std::integral_constant<int, 1>{});
@@ -1151,15 +1230,20 @@ struct Shade {
         if (_mm_movemask_ps(_mm_castsi128_ps(mask)) == 0) continue;
       }
 
-      __m128i t01 = top, t23 = top;
+      Quad tx = Top();
       if (kTexture) {
         const __m128 q = _mm_div_ps(_mm_set1_ps(1.0f), plane(PLANE_W, fx, fy));
         const __m128 u = _mm_mul_ps(plane(PLANE_UW, fx, fy), q), v = _mm_mul_ps(plane(PLANE_VW, fx, fy), q);
         const Footprint fp = TP == TEXTURE_POINT ? PointFootprint(f.texture, u, v) : LinearFootprint(f.texture, u, v);
         alignas(16) int32_t o[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(o), fp.offset);
-        if (TP == TEXTURE_POINT) FetchPoint(f.texture.texels, o, &t01, &t23);
-        else FetchLinear(f.texture.texels, stride, o, fp.wx, fp.wy, &t01, &t23);
+#if defined(RASTER_AVX2)
+        tx = TP == TEXTURE_POINT ? FetchPoint4(f.texture.texels, o)
+                                 : FetchLinear4(f.texture.texels, stride, o, fp.wx, fp.wy);
+#else
+        if (TP == TEXTURE_POINT) FetchPoint(f.texture.texels, o, &tx.p01, &tx.p23);
+        else FetchLinear(f.texture.texels, stride, o, fp.wx, fp.wy, &tx.p01, &tx.p23);
+#endif
       }
 
       // The diffuse colour, channel by channel, then pixel by pixel.
@@ -1171,7 +1255,11 @@ struct Shade {
       const __m128i br = _mm_unpacklo_epi16(bg, ra), ga = _mm_unpackhi_epi16(bg, ra);
       const __m128i d01 = _mm_min_epi16(_mm_max_epi16(_mm_unpacklo_epi16(br, ga), zero), top);
       const __m128i d23 = _mm_min_epi16(_mm_max_epi16(_mm_unpackhi_epi16(br, ga), zero), top);
-      finish(c4, z4, d4, valid, mask, z, zb, t01, t23, d01, d23);
+#if defined(RASTER_AVX2)
+      finish(c4, z4, d4, valid, mask, z, zb, tx, Join(d01, d23));
+#else
+      finish(c4, z4, d4, valid, mask, z, zb, tx, Quad{d01, d23});
+#endif
     }
   }
 
