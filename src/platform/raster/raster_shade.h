@@ -1029,12 +1029,37 @@ struct Shade {
     // offsets are small.
     const double x0 = t.x_begin;
     __m128 at[PLANE_COUNT], dx[PLANE_COUNT], dy[PLANE_COUNT];
+#if defined(RASTER_AVX2)
+    // Four planes to a register of doubles, the same operations and
+    // roundings as the one-by-one form below; each value then in all lanes.
+    __m256 at8[PLANE_COUNT], dx8[PLANE_COUNT], dy8[PLANE_COUNT];
+    {
+      alignas(16) float at_f[PLANE_COUNT], dx_f[PLANE_COUNT], dy_f[PLANE_COUNT];
+      for (int h = 0; h < PLANE_COUNT; h += 4) {
+        const __m256d scale = _mm256_set1_pd(h >= PLANE_BLUE ? 1.0 / 65536.0 : 1.0);
+        const __m256d pa = _mm256_loadu_pd(t.at + h), pdx = _mm256_loadu_pd(t.dx + h), pdy = _mm256_loadu_pd(t.dy + h);
+        _mm_store_ps(at_f + h, _mm256_cvtpd_ps(_mm256_mul_pd(
+                                   _mm256_add_pd(pa, _mm256_mul_pd(pdx, _mm256_set1_pd(x0))), scale)));
+        _mm_store_ps(dx_f + h, _mm256_cvtpd_ps(_mm256_mul_pd(pdx, scale)));
+        _mm_store_ps(dy_f + h, _mm256_cvtpd_ps(_mm256_mul_pd(pdy, scale)));
+      }
+      for (int k = 0; k < PLANE_COUNT; ++k) {
+        at8[k] = _mm256_broadcast_ss(at_f + k);
+        dx8[k] = _mm256_broadcast_ss(dx_f + k);
+        dy8[k] = _mm256_broadcast_ss(dy_f + k);
+        at[k] = _mm256_castps256_ps128(at8[k]);
+        dx[k] = _mm256_castps256_ps128(dx8[k]);
+        dy[k] = _mm256_castps256_ps128(dy8[k]);
+      }
+    }
+#else
     for (int k = 0; k < PLANE_COUNT; ++k) {
       const double scale = k >= PLANE_BLUE ? 1.0 / 65536.0 : 1.0;
       at[k] = _mm_set1_ps(static_cast<float>((t.at[k] + t.dx[k] * x0) * scale));
       dx[k] = _mm_set1_ps(static_cast<float>(t.dx[k] * scale));
       dy[k] = _mm_set1_ps(static_cast<float>(t.dy[k] * scale));
     }
+#endif
     auto plane = [&](int k, __m128 fx, __m128 fy) {
       return _mm_add_ps(_mm_add_ps(at[k], _mm_mul_ps(dx[k], fx)), _mm_mul_ps(dy[k], fy));
     };
@@ -1110,12 +1135,6 @@ struct Shade {
     // addresses and colours of eight entries in one register each, every
     // lane through the same steps as below.
     if (i + 4 < n) {
-      __m256 at8[PLANE_COUNT], dx8[PLANE_COUNT], dy8[PLANE_COUNT];
-      for (int k = 0; k < PLANE_COUNT; ++k) {
-        at8[k] = _mm256_set_m128(at[k], at[k]);
-        dx8[k] = _mm256_set_m128(dx[k], dx[k]);
-        dy8[k] = _mm256_set_m128(dy[k], dy[k]);
-      }
       auto plane8 = [&](int k, __m256 fx, __m256 fy) {
         return _mm256_add_ps(_mm256_add_ps(at8[k], _mm256_mul_ps(dx8[k], fx)), _mm256_mul_ps(dy8[k], fy));
       };
